@@ -9,8 +9,13 @@
 
 #include <sys/stat.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace brindle::data {
@@ -78,12 +83,16 @@ KeptValues::Seen KeptValues::observe(const Table& t)
 
 bool KeptValues::current(const Table& t) const
 {
+    awaitAside();
     const std::optional<uint32_t> mark = t.changeMark();
     return settled_ && mark && mark == mark_ && file_.known() && fileState(t) == file_;
 }
 
 bool KeptValues::readsFew(const Table& t) const
 {
+    if (readingAside())
+        return false;
+    awaitAside();
     if (!mark_ || !file_.known() || !settled_)
         return false;
     const uint64_t logNext = log_ ? log_->next() : 0;
@@ -97,9 +106,147 @@ bool KeptValues::readsFew(const Table& t) const
         && log_->rowsSince(logSeen_, logNext, file_.stamp, file.stamp).has_value();
 }
 
-KeptValues::~KeptValues() = default;
+// A pass aside, and whoever waits for it.
+struct KeptValues::Aside {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+};
+
+namespace {
+
+// The passes aside running in this process.  A process forked while one
+// runs would hold, in its one thread, whatever that thread held at the fork
+// (a lock of the data layer's, the file names' table) with nobody to let it
+// go: a fork waits for them to end first.  A program that quits stops them
+// at their next block and waits, before anything they use is taken down.
+struct Passes {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+    std::atomic<bool> quitting{false};
+    // The passes' threads, joined once their pass ended: by the next pass
+    // that starts, and by a fork (so the child is forked from a process of
+    // one thread) or the program's end.
+    std::vector<std::pair<std::thread, std::shared_ptr<KeptValues::Aside>>> threads;
+};
+
+Passes& passes()
+{
+    static auto* p = new Passes;   // never taken down: the passes outlive the program's objects
+    return *p;
+}
+
+// Joins the threads whose pass ended (every one once none runs).
+void joinEnded(std::unique_lock<std::mutex>& lock)
+{
+    auto& threads = passes().threads;
+    std::vector<std::thread> ended;
+    std::erase_if(threads, [&](auto& e) {
+        const std::lock_guard<std::mutex> own(e.second->mutex);
+        if (!e.second->done)
+            return false;
+        ended.push_back(std::move(e.first));
+        return true;
+    });
+    lock.unlock();
+    for (std::thread& th : ended)
+        th.join();
+    lock.lock();
+}
+
+void awaitPasses()
+{
+    Passes& p = passes();
+    std::unique_lock<std::mutex> lock(p.mutex);
+    p.ended.wait(lock, [&] { return p.running == 0; });
+    joinEnded(lock);
+}
+
+void watchForksAndQuitting()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        ::pthread_atfork(awaitPasses, nullptr, nullptr);
+        std::atexit([] {
+            passes().quitting.store(true, std::memory_order_relaxed);
+            awaitPasses();
+        });
+    });
+}
+
+} // namespace
+
+KeptValues::~KeptValues()
+{
+    abandon_.store(true, std::memory_order_relaxed);
+    awaitAside();
+}
+
+bool KeptValues::readingAside() const
+{
+    if (!aside_)
+        return false;
+    const std::lock_guard<std::mutex> lock(aside_->mutex);
+    return !aside_->done;
+}
+
+void KeptValues::awaitAside() const
+{
+    if (!aside_)
+        return;
+    {
+        std::unique_lock<std::mutex> lock(aside_->mutex);
+        aside_->ended.wait(lock, [&] { return aside_->done; });
+    }
+    aside_.reset();
+    std::unique_lock<std::mutex> lock(passes().mutex);
+    joinEnded(lock);
+}
+
+void KeptValues::updateAside(const QString& dataFolder, const QString& table)
+{
+    if (readingAside())
+        return;
+    awaitAside();
+    watchForksAndQuitting();
+    if (passes().quitting.load(std::memory_order_relaxed))
+        return;
+    auto aside = std::make_shared<Aside>();
+    std::unique_lock<std::mutex> lock(passes().mutex);
+    joinEnded(lock);
+    ++passes().running;
+    aside_ = aside;
+    // Its end is told through `aside`, which it shares; the thread is
+    // joined later (Passes).
+    passes().threads.emplace_back(std::thread([this, aside, dataFolder, table] {
+        try {
+            Table t;
+            t.open(dataFolder, table);
+            updateHere(t);
+        } catch (...) {
+            // Met again by the next update(), which reads every row.
+        }
+        {
+            const std::lock_guard<std::mutex> lock(aside->mutex);
+            aside->done = true;
+            aside->ended.notify_all();
+        }
+        // `this` may be gone from here on.
+        Passes& p = passes();
+        const std::lock_guard<std::mutex> lock(p.mutex);
+        --p.running;
+        p.ended.notify_all();
+    }), aside);
+}
 
 uint64_t KeptValues::update(Table& t)
+{
+    awaitAside();
+    return updateHere(t);
+}
+
+uint64_t KeptValues::updateHere(Table& t)
 {
     // The log's count, the mark and the file's state are read before the
     // rows they cover.
@@ -169,6 +316,8 @@ uint64_t KeptValues::update(Table& t)
         std::vector<Run> runs(kRuns, Run{std::vector<Values>(fields.size(), Values{{}, {}}), {}});
         const uint32_t from = count_ + 1;
         t.readRuns(from, total, kRuns, kBlockBytes, [&](int k, uint32_t, uint32_t n, const uint8_t* rows) {
+            if (abandon_.load(std::memory_order_relaxed) || passes().quitting.load(std::memory_order_relaxed))
+                throw DataError("The values of " + t.tableName().toStdString() + " were no longer wanted.");
             Run& run = runs[size_t(k)];
             for (size_t f = 0; f < fields.size(); ++f) {
                 Values& c = run.columns[f];

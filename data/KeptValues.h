@@ -37,11 +37,22 @@
 // table's code page without trailing blanks and
 // zeros, as Field::asString takes them.  Failures of the reads throw
 // DataError (the values are then read whole at the next update).
+//
+// A list that opens starts the pass aside (updateAside: update() on a
+// thread of its own, over the table opened again), so the person's first
+// keystroke finds the values read; every call that reads the values kept
+// (update, current, readsFew) waits for that pass first, or, for
+// readsFew, answers false while it runs, so nothing is read while the
+// thread writes.  The pass aside takes the table's state before its rows
+// as update() does: the next update() reads only what moved since.  A
+// fork waits for every pass aside to end (the child has no such thread,
+// and could hold what it held); a program that quits stops them first.
 #include "data/RowLog.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -62,13 +73,24 @@ public:
     KeptValues(const KeptValues&) = delete;
     KeptValues& operator=(const KeptValues&) = delete;
 
-    // Brings the values up to the table's rows; the rows read.
+    // Brings the values up to the table's rows; the rows read (none that a
+    // pass aside read).
     uint64_t update(Table& t);
+    // Starts update() on a thread of its own over the table `table` of
+    // dataFolder opened again (shared); nothing when one runs.  A failure
+    // is left for the next update() to meet (the values are then read
+    // whole).  The destructor stops it at its next block.
+    void updateAside(const QString& dataFolder, const QString& table);
+    // Whether a pass aside is running.
+    bool readingAside() const;
+    // Waits for a pass aside to end.
+    void awaitAside() const;
     // Whether update() would only read rows appended since: the values kept
     // are the table's while its mark stays.
     bool current(const Table& t) const;
     // Whether update() would read only rows appended since or rows this
-    // machine's lanes rewrote (a few), not every row.
+    // machine's lanes rewrote (a few), not every row; false while a pass
+    // aside runs.
     bool readsFew(const Table& t) const;
     // Records kept (1..count()).
     uint32_t count() const { return count_; }
@@ -117,6 +139,7 @@ private:
                                     const std::vector<const FieldDesc*>& fields);
     // After a failed read: the values are read whole at the next update.
     void forget();
+    uint64_t updateHere(Table& t);
 
     QStringList fields_;
     std::optional<uint32_t> mark_;
@@ -130,6 +153,14 @@ private:
     std::vector<Values> columns_;
     uint64_t generation_ = 0;
     std::optional<std::vector<uint32_t>> changed_;
+    // The pass aside: waited for by the first call after it that reads the
+    // values.
+public:
+    struct Aside;
+
+private:
+    mutable std::shared_ptr<Aside> aside_;
+    std::atomic<bool> abandon_{false};   // set by the destructor: the pass stops
 };
 
 } // namespace brindle::data

@@ -1,5 +1,6 @@
 #include "data/RowLog.h"
 
+#include "data/dbf/FileIo.h"
 #include "platform/FileStamps.h"
 
 #include <fcntl.h>
@@ -135,15 +136,93 @@ RowLog::Ring* writerRing(uint64_t device, uint64_t inode)
 
 } // namespace
 
-RowLog::Before RowLog::before(int fd)
+RowLog::Before::Before(Before&& o) noexcept
+    : device(o.device), inode(o.inode), stamp(o.stamp), known(o.known), guarded(o.guarded), fd_(o.fd_),
+      locked_(std::move(o.locked_))
+{
+    o.fd_ = -1;
+    o.locked_.clear();
+}
+
+RowLog::Before& RowLog::Before::operator=(Before&& o) noexcept
+{
+    if (this != &o) {
+        release();
+        device = o.device;
+        inode = o.inode;
+        stamp = o.stamp;
+        known = o.known;
+        guarded = o.guarded;
+        fd_ = o.fd_;
+        locked_ = std::move(o.locked_);
+        o.fd_ = -1;
+        o.locked_.clear();
+    }
+    return *this;
+}
+
+void RowLog::Before::release()
+{
+    for (const LockRange& r : locked_)
+        dbf::unlock(fd_, r.start, r.length);
+    locked_.clear();
+    fd_ = -1;
+}
+
+namespace {
+
+// The range of the table's record locks but for `own`, locked shared
+// without waiting: all of it, or nothing (false).
+bool lockRowsAround(int fd, std::vector<RowLog::LockRange> own, std::vector<RowLog::LockRange>& locked)
+{
+    std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    const off_t end = dbf::kFileLockStart + dbf::kFileLockLength;
+    off_t from = dbf::kFileLockStart;
+    const auto take = [&](off_t to) {
+        if (to <= from)
+            return true;
+        if (!dbf::tryLock(fd, dbf::LockKind::Read, from, to - from))
+            return false;
+        locked.push_back({from, to - from});
+        return true;
+    };
+    for (const RowLog::LockRange& r : own) {
+        if (!take(std::min(r.start, end)))
+            return false;
+        from = std::max(from, r.start + r.length);
+    }
+    return take(end);
+}
+
+} // namespace
+
+RowLog::Before RowLog::before(int fd, const std::vector<LockRange>& own)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return {};
-    return {uint64_t(st.st_dev), uint64_t(st.st_ino), stampOf(st), true};
+    Before b;
+    b.device = uint64_t(st.st_dev);
+    b.inode = uint64_t(st.st_ino);
+    bool kept = false;
+    {
+        const std::lock_guard<std::mutex> lock(writersMutex);
+        kept = writerRing(b.device, b.inode) != nullptr;
+    }
+    if (kept) {
+        b.fd_ = fd;
+        b.guarded = lockRowsAround(fd, own, b.locked_);
+        if (!b.guarded)
+            b.release();
+    }
+    if (::fstat(fd, &st) != 0 || uint64_t(st.st_dev) != b.device || uint64_t(st.st_ino) != b.inode)
+        return {};
+    b.stamp = stampOf(st);
+    b.known = true;
+    return b;
 }
 
-void RowLog::written(int fd, const Before& b, uint32_t first, uint32_t count)
+void RowLog::written(int fd, Before& b, uint32_t first, uint32_t count)
 {
     if (!b.known || count == 0)
         return;
@@ -164,7 +243,9 @@ void RowLog::written(int fd, const Before& b, uint32_t first, uint32_t count)
     const platform::StampClock clock = platform::stampClock(fd, st.st_mtim);
     const int64_t own = written.modifiedNs + 1;
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(own / 1'000'000'000), long(own % 1'000'000'000)}};
-    if (clock.tickNs < kFinestUntrustedTickNs && ::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0
+    // Without the table's record locks held since the stamps before, a
+    // locking writer's write may lie between them and the entry.
+    if (b.guarded && clock.tickNs < kFinestUntrustedTickNs && ::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0
         && stampOf(st).modifiedNs == own)
         after = stampOf(st);
     else
@@ -182,6 +263,7 @@ void RowLog::written(int fd, const Before& b, uint32_t first, uint32_t count)
     store(e.after.modifiedNs, after.modifiedNs);
     store(e.after.changedNs, after.changedNs);
     store(e.seq, seq, __ATOMIC_RELEASE);
+    b.release();
 }
 
 RowLog::Reader::Reader(uint64_t device, uint64_t inode) : device_(device), inode_(inode)

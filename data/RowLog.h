@@ -12,8 +12,9 @@
 //   if (auto rows = log.rowsSince(seen, log.next(), s0, s1)) ...   // re-read only these
 //   else ...                                     // something else wrote: read every row
 //
-//   // a writer (Table), around its write of rows first..first+n-1 of fd:
-//   RowLog::Before b = RowLog::before(fd);
+//   // a writer (Table), around its write of rows first..first+n-1 of fd,
+//   // holding the record locks `own` on fd:
+//   RowLog::Before b = RowLog::before(fd, own);
 //   ...write the rows, raise the change mark...
 //   RowLog::written(fd, b, first, n);
 //
@@ -41,10 +42,20 @@
 // back exactly -- a file system of coarse stamps, a share (whose client
 // keeps a file's attributes a while and stamps by its server's clock), a
 // table file this user does not own -- the entry vouches for nothing and
-// readers read every row.  What stays unseen: another program's write in
-// the few microseconds between a lane's stat before its write and the
-// setting of the time after it (the lane holds the row's lock meanwhile,
-// which an xBase program writing that row takes too).
+// readers read every row.
+//
+// Another program's write between a lane's stat before its write and its
+// entry would leave no stamp of its own: the entry would cover it.  A
+// program writing a shared table locks the record it writes (or the whole
+// table) first, so while a reader keeps a log the writer holds the table's
+// record locks from its stat to its entry: the range of the whole-table
+// lock (dbf/FileIo.h), shared, so readers' shared locks of rows still come
+// and go, but around the record locks this open of the file holds itself
+// (a shared lock over them would weaken them, and its release let them go).
+// No writer that locks its record writes in between.  The range is tried,
+// never waited for: while another lane or program holds a record lock (an
+// edit under way) the entry vouches for nothing.  A program that writes a
+// row without any lock is beyond what a log can tell.
 //
 // Nothing here throws: a log that cannot be made or opened is no log, and
 // the reader reads every row.
@@ -64,19 +75,44 @@ public:
         int64_t changedNs = 0;
         bool operator==(const Stamp&) const = default;
     };
-    // The table file's identity and stamps before a write; empty when the
-    // file cannot be stat'ed.
-    struct Before {
+    // A byte range of the table file's locks.
+    struct LockRange {
+        off_t start = 0;
+        off_t length = 0;
+    };
+    // The table file's identity and stamps before a write (empty when the
+    // file cannot be stat'ed), and the table's record locks held from
+    // before the stamps were taken; let go by written() or when destroyed.
+    class Before {
+    public:
+        Before() = default;
+        Before(Before&& o) noexcept;
+        Before& operator=(Before&& o) noexcept;
+        Before(const Before&) = delete;
+        Before& operator=(const Before&) = delete;
+        ~Before() { release(); }
+        void release();
+
         uint64_t device = 0;
         uint64_t inode = 0;
         Stamp stamp;
         bool known = false;
+        bool guarded = false;   // no writer that locks its record can write until release()
+
+    private:
+        friend class RowLog;
+        int fd_ = -1;
+        std::vector<LockRange> locked_;
     };
-    static Before before(int fd);
+    // Takes the file's stamps, first holding the table's record locks but
+    // those of `own` (the record locks this open of fd holds) when a reader
+    // keeps a log of the file.
+    static Before before(int fd, const std::vector<LockRange>& own = {});
     // Notes that rows first..first+count-1 of the table file fd were
     // written since `b` was taken, when a reader keeps a log of the file
-    // (and then moves the file's modification time on a nanosecond).
-    static void written(int fd, const Before& b, uint32_t first, uint32_t count);
+    // (and then moves the file's modification time on a nanosecond); the
+    // entry vouches for nothing unless b was guarded.  Lets b's locks go.
+    static void written(int fd, Before& b, uint32_t first, uint32_t count);
 
     struct Ring;
 

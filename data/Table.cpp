@@ -1284,7 +1284,7 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     writeMemos(editBuf);
     std::vector<uint8_t> out(editBuf);
     out.push_back(kEofMark);
-    const RowLog::Before noted = RowLog::before(fd);
+    RowLog::Before noted = RowLog::before(fd, ownRecordLocks());
     reserveFor(recordOffset(newRecno) + off_t(out.size()));
     writeAt(fd, out.data(), out.size(), recordOffset(newRecno), files.dbf);
     // The header's count and counters now, or (a bulk append) later.
@@ -1314,6 +1314,20 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     }
     lock.release();
     return KeyedAppend::Added;
+}
+
+std::vector<RowLog::LockRange> Table::Impl::ownRecordLocks(uint32_t r) const
+{
+    std::vector<RowLog::LockRange> own;
+    if (!shared())
+        return own;
+    if (recordLock.held())
+        own.push_back({recordLock.start(), recordLock.length()});
+    if (held && held->locks.held())
+        own.push_back({held->locks.start(), held->locks.length()});
+    if (r != 0)
+        own.push_back({recordLockOffset(r), 1});
+    return own;
 }
 
 void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from,
@@ -1352,7 +1366,7 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
             index->recordChanged(r, oldRecord, oldRecord);
         throw;
     }
-    const RowLog::Before noted = RowLog::before(fd);
+    RowLog::Before noted = RowLog::before(fd, ownRecordLocks(r));
     writeAt(fd, newRecord + from, length, recordOffset(r) + off_t(from), files.dbf);
     writing.release();
     raiseChangeMark();
@@ -1509,7 +1523,7 @@ void Table::Impl::commitBatch()
         }
         LockGuard marking = lockMarkForRaise("Records " + std::to_string(h.first) + " to "
             + std::to_string(h.first + h.count - 1));
-        const RowLog::Before noted = RowLog::before(fd);
+        RowLog::Before noted = RowLog::before(fd, ownRecordLocks());
         for (const auto& [r, n] : runs)
             writeAt(fd, h.row(r, len), size_t(n) * len, recordOffset(r), files.dbf);
         writing.release();
@@ -1570,7 +1584,7 @@ void Table::Impl::commitAppends()
     // each does it.
     std::vector<uint8_t> out(std::move(a.rows));
     out.push_back(kEofMark);
-    const RowLog::Before noted = RowLog::before(fd);
+    RowLog::Before noted = RowLog::before(fd, ownRecordLocks());
     reserveFor(recordOffset(a.first) + off_t(out.size()));
     writeAt(fd, out.data(), out.size(), recordOffset(a.first), files.dbf);
     const uint32_t last = a.first + a.count - 1;

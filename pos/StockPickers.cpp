@@ -115,7 +115,9 @@ stock::ItemPages& StockPicker::run(const std::optional<stock::ItemSearch>& searc
 
 stock::ItemPages& StockPicker::listing(StockOrder order, bool descending, const QString& stkLine)
 {
-    return run(std::nullopt, order, descending, stkLine);
+    run(std::nullopt, order, descending, stkLine);
+    list_.readAhead(stock::itemSearchColumns());
+    return list_;
 }
 
 stock::ItemPages& StockPicker::searchDescription(const QString& text, StockOrder order, bool descending,

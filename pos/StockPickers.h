@@ -78,7 +78,8 @@ public:
     // for an empty code.
     std::vector<StockGroupRow> lineGroups(const QString& stkLine) const;
 
-    // Every item of the company (of the stock line, when one is given).
+    // Every item of the company (of the stock line, when one is given); the
+    // fields the searches run over without a tag are read aside meanwhile.
     stock::ItemPages& listing(StockOrder order, bool descending = false, const QString& stkLine = {});
     // Items whose description holds the trimmed text (letter case ignored),
     // in the order given.

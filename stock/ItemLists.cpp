@@ -105,6 +105,14 @@ ItemSearch groupSearch(const QString& text) { return likeSearch("STKGROUP", "sSt
 ItemSearch descriptionSearch(const QString& text) { return likeSearch("MATDESC", "sMatDesc", text); }
 ItemSearch altCodeSearch(const QString& text) { return likeSearch("SRCHNAME", "sAltCode", text); }
 
+QStringList itemSearchColumns()
+{
+    QStringList columns;
+    for (const auto search : {codeSearch, barCodeSearch, groupSearch, descriptionSearch, altCodeSearch})
+        columns << search(QString()).column;
+    return columns;
+}
+
 ListStatement itemStatement(const ItemQuery& q)
 {
     ListStatement s;

@@ -79,6 +79,9 @@ ItemSearch barCodeSearch(const QString& text);       // UPPER(BARCODE) LIKE UPPE
 ItemSearch groupSearch(const QString& text);         // UPPER(STKGROUP) LIKE UPPER(:sStkGrp)
 ItemSearch descriptionSearch(const QString& text);   // UPPER(MATDESC) LIKE UPPER(:sMatDesc)
 ItemSearch altCodeSearch(const QString& text);       // UPPER(SRCHNAME) LIKE UPPER(:sAltCode)
+// The columns those searches run over: a list that opens reads aside those
+// without a tag (ItemPages::readAhead).
+QStringList itemSearchColumns();
 
 struct ItemQuery {
     QString selectLine = QStringLiteral("SELECT * FROM MATERIALS");
@@ -134,6 +137,10 @@ public:
     void fetchAll();
     // Rows read from the table to list them (not to draw them) so far.
     uint64_t rowsRead() const;
+    // Reads aside the fields without a tag that the list's searches may
+    // run over (TagPages::readAhead); awaitReadAhead waits for them.
+    void readAhead(const QStringList& fields) { pages_.readAhead(fields); }
+    void awaitReadAhead() { pages_.awaitReadAhead(); }
 
 private:
     ListStatement statement_;

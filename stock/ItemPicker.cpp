@@ -120,6 +120,7 @@ void ItemPicker::FormShow()
     sSortOrder = QStringLiteral("DESC");
     boldTitle_ = -1;
     runList(ItemList::PlainByCode);
+    rows_.readAhead(itemSearchColumns());
     if (differences_.supplierMessageOnOpening && rows_.empty() && !sSuppCode.isEmpty()) {
         dialogs().beep();
         dialogs().beep();

@@ -113,8 +113,11 @@ public:
     QString sAltCodeHolder;   // the chosen SRCHNAME
     QString sSortOrder;       // "ASC" or "DESC"
 
-    // The opening steps (when the form is first shown).
+    // The opening steps (when the form is first shown); the fields the
+    // searches run over without a tag are read aside meanwhile.
     void FormShow();
+    // Waits for the fields read aside at opening.
+    void awaitReadAhead() { rows_.awaitReadAhead(); }
     QString caption() const { return caption_; }
 
     // The active line (the picker by line).

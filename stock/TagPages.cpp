@@ -691,6 +691,32 @@ bool TagPages::rowHolds(uint32_t recno, bool known)
     return holds;
 }
 
+void TagPages::readAhead(const QStringList& fields)
+{
+    try {
+        data::Table& t = table();
+        data::cdx::CdxTableIndex* index = compoundIndex(t);
+        for (const QString& field : fields) {
+            const QString name = field.toUpper();
+            if (t.fieldIndex(name) < 0 || (index && !index->tagForField(name.toStdString()).empty()))
+                continue;
+            std::shared_ptr<data::KeptValues>& kept = kept_[name];
+            if (!kept)
+                kept = sharedKeptValues(t.filePath(), tableFile_, name, true);
+            if (!kept->readsFew(t))
+                kept->updateAside(dataFolder_, tableName_);
+        }
+    } catch (const data::DataError&) {
+    }
+}
+
+void TagPages::awaitReadAhead()
+{
+    for (const auto& [field, kept] : kept_)
+        if (kept)
+            kept->awaitAside();
+}
+
 data::KeptValues& TagPages::keptValues(const QString& field)
 {
     const QString name = field.toUpper();

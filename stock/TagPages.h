@@ -59,6 +59,7 @@
 //
 // Failures of the reads throw data::DataError.
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -112,6 +113,15 @@ public:
     bool canFetchMore() const { return rows_ && !atEnd_; }
     // Adds the next rows (at most n) to the list; how many were added.
     int fetchMore(int n);
+
+    // Starts reading aside the kept values of those fields without a tag
+    // (the searches a list may run over them) unless they are kept already
+    // and need only a few rows: the first keystroke then finds them read,
+    // or waits only for what is left.  Does nothing on a failure (the list
+    // meets it when it reads).
+    void readAhead(const QStringList& fields);
+    // Waits for the values read aside.
+    void awaitReadAhead();
 
     // Rows read from the table since the pages were made.
     uint64_t rowsRead() const { return rowsRead_; }

@@ -81,6 +81,8 @@ public:
     ~LockGuard() { release(); }
     void release();
     bool held() const { return fd_ >= 0; }
+    off_t start() const { return start_; }
+    off_t length() const { return length_; }
 
 private:
     int fd_ = -1;

@@ -1,5 +1,6 @@
 #pragma once
 // Internals of Table shared by the dataset and the structure operations.
+#include "data/RowLog.h"
 #include "data/Table.h"
 #include "data/dbf/DbfFormat.h"
 #include "data/dbf/FileIo.h"
@@ -300,6 +301,10 @@ struct Table::Impl {
     void postEdit();
     // Writes bytes [from, from + length) of a changed record and tells the
     // index before and after.
+    // The record locks this open holds (its edit's, its batch's, and record
+    // r's, which every writer of r holds, when r is given): a logged write
+    // holds the table's other record locks around them (RowLog::before).
+    std::vector<RowLog::LockRange> ownRecordLocks(uint32_t r = 0) const;
     void writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from, size_t length);
     void writeDeletedFlag(uint8_t flag);
     // See data/RowBatch.h.

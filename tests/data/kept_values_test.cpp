@@ -3,7 +3,9 @@
 // for a file other than the one they were read from.
 #include "data/KeptValues.h"
 #include "data/Table.h"
+#include "data/dbf/FileIo.h"
 #include "data/LaneProcesses.h"
+#include "data/RowBatch.h"
 #include "platform/FileStamps.h"
 
 #include <QDir>
@@ -517,7 +519,7 @@ TEST(KeptValues, AnotherProgramsWriteWithinALanesLoggedWriteIsSeen)
             const int fd = ::open(QFile::encodeName(k.path).constData(), O_RDWR);
             if (fd < 0)
                 return 1;
-            const RowLog::Before before = RowLog::before(fd);
+            RowLog::Before before = RowLog::before(fd);
             statted.send();
             written.wait();
             const off_t at = off_t(headerLengthOf(k.path)) + off_t(2) * k.t.structure().recordLength
@@ -580,6 +582,241 @@ TEST(KeptValues, ValuesBroughtUpToALanesLoggedWriteWaitForNoTick)
     EXPECT_FALSE(k.v.current(k.t));
     k.v.update(k.t);
     expectTheRows(k.v, k.dir.path());
+}
+
+} // namespace
+
+// A pass aside (a list that opens reads the values on a thread of its own)
+// leaves the next update only what moved since it took the table's state:
+// nothing, another lane's rewritten row, an appended row; an update called
+// while the pass runs waits for it and reads nothing again.
+TEST(KeptValues, APassAsideLeavesTheNextUpdateOnlyWhatMovedSince)
+{
+    const struct Case {
+        const char* what;
+        bool awaited;                          // the pass awaited before the step
+        std::function<void(Table&)> step;      // another lane's, after the pass
+        uint64_t reads;                        // at most
+    } cases[] = {
+        {"nothing since", true, {}, 0},
+        {"updated while the pass runs", false, {}, 0},
+        {"a row rewritten", true, [](Table& o) {
+             o.goTo(7);
+             o.editRow([](Table& row) { row.field("NAME").setString("Seven"); });
+         }, 1},
+        {"a row appended", true, [](Table& o) { o.appendRow([](Table& row) { row.field("NAME").setString("New"); }); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        makeThings(dir.path(), 2300);
+        KeptValues v({"NAME", "CODE"});
+        v.updateAside(dir.path(), "Things");
+        if (c.awaited) {
+            v.awaitAside();
+            EXPECT_FALSE(v.readingAside());
+        }
+        if (c.step)
+            EXPECT_EQ(inAnotherLane([&] {
+                          Table other;
+                          other.open(dir.path(), "Things");
+                          c.step(other);
+                      }),
+                      "done");
+        Table t;
+        t.open(dir.path(), "Things");
+        // (a row appended is counted as the log names it and as it is read on)
+        EXPECT_LE(v.update(t), c.reads);
+        expectTheRows(v, dir.path());
+    }
+}
+
+namespace {
+
+// Another program's write of row 9 as a FoxPro program writes a shared
+// table: under the row's record lock, tried once (false: refused, nothing
+// written).
+bool lockedWrite(const OtherProgramsWrite& c, const Table& t, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool locked = brindle::data::dbf::tryLock(fd, brindle::data::dbf::LockKind::Write,
+                                                    brindle::data::dbf::recordLockOffset(9), 1);
+    if (locked)
+        c.write(t, path);
+    ::close(fd);   // (the lock goes with the file)
+    return locked;
+}
+
+// Regression: on a file system of fine stamps (no stand-in clock, so the
+// lane's log vouches for its write), another program's write at a point
+// inside a lane's logged write -- after the lane's stat, before or after its
+// bytes -- was covered by the lane's entry: only the lane's row was read
+// again and the other program's row showed as it was.  The lane holds the
+// table's record locks meanwhile: the other program's lock is refused, and
+// its write, tried again once the lane is done, is seen.
+TEST(KeptValues, AnotherProgramsWriteInsideALanesLoggedWriteOnFineStampsIsSeen)
+{
+    const struct Point {
+        const char* what;
+        bool afterTheLanesBytes;
+    } points[] = {{"between the lane's stat and its bytes", false}, {"between the lane's bytes and its entry", true}};
+    for (const Point& at : points) {
+        for (const OtherProgramsWrite& c : otherProgramsWrites) {
+            SCOPED_TRACE(std::string(at.what) + ", " + c.what);
+            KeptThings k(300);
+            brindle::testing::Signal reached, goOn;
+            const pid_t lane = brindle::testing::startLane([&] {
+                const int fd = ::open(QFile::encodeName(k.path).constData(), O_RDWR);
+                if (fd < 0)
+                    return 1;
+                RowLog::Before before = RowLog::before(fd);
+                const off_t row3 = off_t(headerLengthOf(k.path)) + off_t(2) * k.t.structure().recordLength
+                                 + off_t(k.t.structure().fields[size_t(k.t.fieldIndex("PAD1"))].offset);
+                if (at.afterTheLanesBytes && ::pwrite(fd, "sold", 4, row3) != 4)
+                    return 1;
+                reached.send();
+                goOn.wait();
+                if (!at.afterTheLanesBytes && ::pwrite(fd, "sold", 4, row3) != 4)
+                    return 1;
+                RowLog::written(fd, before, 3, 1);
+                ::close(fd);
+                return 0;
+            });
+            ASSERT_TRUE(reached.wait());
+            const bool wroteInside = lockedWrite(c, k.t, k.path);
+            goOn.send();
+            ASSERT_EQ(brindle::testing::laneResult(lane), "done");
+            EXPECT_FALSE(wroteInside) << "the lane holds the table's record locks";
+            if (!wroteInside)
+                ASSERT_TRUE(lockedWrite(c, k.t, k.path));
+            k.v.update(k.t);
+            expectTheRows(k.v, k.dir.path());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Whether another process can lock record recno of the table file at path
+// (tried once, as a FoxPro program's RLOCK()): "free" or "held".
+std::string recordLockFree(const QString& path, uint32_t recno)
+{
+    const std::string result = brindle::testing::laneResult(brindle::testing::startLane([&] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        if (fd < 0)
+            return 2;
+        const bool got = dbf::tryLock(fd, dbf::LockKind::Write, dbf::recordLockOffset(recno), 1);
+        ::close(fd);
+        return got ? 0 : 1;
+    }));
+    return result == "done" ? "free" : result == "1 failed checks" ? "held" : result;
+}
+
+// Regression: a lane's logged write holds the table's record locks but its
+// own; were its own taken into the shared hold, their release would let
+// them go.  A lane holding a batch of rows appends and commits: the batch's
+// locks stay the lane's alone until the commit, and both writes vouch for
+// their rows (the reader reads only them).
+TEST(KeptValues, ALanesLoggedWritesKeepItsOwnRecordLocksAndVouch)
+{
+    KeptThings k(300);
+    Table w;
+    w.open(k.dir.path(), "Things");
+    RowBatch batch(w);
+    ASSERT_TRUE(batch.hold({1, 10, {3}}));
+    w.goTo(3);
+    w.edit();
+    w.field("NAME").setString("Batched");
+    w.post();
+    w.appendRow([](Table& row) { row.field("NAME").setString("Appended"); });
+    EXPECT_EQ(recordLockFree(k.path, 5), "held") << "the batch's lock, after the logged append";
+    EXPECT_EQ(recordLockFree(k.path, 20), "free");
+    EXPECT_LE(k.v.update(k.t), 2u);
+    batch.commit();
+    EXPECT_EQ(recordLockFree(k.path, 5), "free");
+    EXPECT_EQ(k.v.update(k.t), 1u);
+    EXPECT_EQ(k.v.value(0, 3), "Batched");
+    EXPECT_EQ(k.v.value(0, 301), "Appended");
+    expectTheRows(k.v, k.dir.path());
+}
+
+} // namespace
+
+namespace {
+
+// The values of a 2300-row Things, checked inside a lane (a failed check
+// throws: the lane reports it).
+void checkTheRowsInALane(const KeptValues& v, const QString& folder)
+{
+    Table t;
+    t.open(folder, "Things");
+    t.setShowDeleted(true);
+    if (v.count() != t.recordCount())
+        throw std::runtime_error("count " + std::to_string(v.count()));
+    for (uint32_t r = 1; r <= v.count(); ++r) {
+        t.goTo(r);
+        const std::string_view name = v.value(0, r);
+        if (QString::fromLatin1(name.data(), qsizetype(name.size())) != t.field("NAME").asString())
+            throw std::runtime_error("row " + std::to_string(r));
+    }
+}
+
+// Regression: a lane forked while a pass aside ran had no thread to end it
+// yet waited for it (hung), or could hold a lock the thread held at the
+// fork; a fork now waits for the pass, so the lane's values are whole.  A
+// list closed, or the program quitting, while the pass runs stops it.
+TEST(KeptValues, APassAsideEndsBeforeAForkAndStopsWhenClosedOrQuitting)
+{
+    QTemporaryDir dir;
+    makeThings(dir.path(), 2300);
+    {
+        SCOPED_TRACE("a lane forked while the pass runs");
+        KeptValues v({"NAME", "CODE"});
+        v.updateAside(dir.path(), "Things");
+        EXPECT_EQ(inAnotherLane([&] {
+                      if (v.readingAside())
+                          throw std::runtime_error("the pass still runs in the lane");
+                      Table t;
+                      t.open(dir.path(), "Things");
+                      if (const uint64_t read = v.update(t); read != 0)
+                          throw std::runtime_error("the lane read " + std::to_string(read) + " rows again");
+                      checkTheRowsInALane(v, dir.path());
+                      KeptValues again({"NAME", "CODE"});   // and its own pass aside runs
+                      again.updateAside(dir.path(), "Things");
+                      again.awaitAside();
+                      checkTheRowsInALane(again, dir.path());
+                  }),
+                  "done");
+        Table t;
+        t.open(dir.path(), "Things");
+        EXPECT_EQ(v.update(t), 0u);
+        expectTheRows(v, dir.path());
+    }
+    {
+        SCOPED_TRACE("closed while the pass runs");
+        auto v = std::make_unique<KeptValues>(QStringList{"NAME", "CODE"});
+        v->updateAside(dir.path(), "Things");
+        v.reset();   // (a pass that went on would write freed memory)
+        KeptValues next({"NAME", "CODE"});
+        Table t;
+        t.open(dir.path(), "Things");
+        EXPECT_EQ(next.update(t), 2300u);
+        expectTheRows(next, dir.path());
+    }
+    {
+        SCOPED_TRACE("the program quitting while the pass runs");
+        EXPECT_EQ(brindle::testing::laneResult(brindle::testing::startLane([&] {
+                      static KeptValues* neverClosed = new KeptValues({"NAME", "CODE"});
+                      neverClosed->updateAside(dir.path(), "Things");
+                      std::exit(0);
+                      return 1;
+                  })),
+                  "done");
+    }
 }
 
 } // namespace

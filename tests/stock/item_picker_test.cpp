@@ -675,6 +675,53 @@ TEST(ItemPicker, AnotherLanesStepCostsTheNextKeystrokeTheItemsItWrote)
     }
 }
 
+// Regression: the first keystroke of a search over a field without a tag
+// read every item's value of it inside the keystroke; the picker reads them
+// aside when it opens, so that keystroke reads only the rows it lists, and
+// still lists what another lane wrote after the values were read aside.
+TEST(ItemPicker, OpeningThePickerReadsItsUntaggedFieldsAsideForTheFirstKeystroke)
+{
+    const struct Case {
+        const char* what;
+        void (ItemPicker::*search)(const QString&);
+        const char* text;
+        bool renamed;   // another lane renames K0077 between the read aside and the keystroke
+        QStringList firstCodes;
+    } cases[] = {
+        {"description", &ItemPicker::searchDescription, "tiny", false, {"ODD8"}},
+        {"description, renamed since", &ItemPicker::searchDescription, "tiny", true, {"ODD8", "K0077"}},
+        {"alternate code", &ItemPicker::searchAltCode, "TIN", false, {"ODD8"}},
+        {"alternate code, renamed since", &ItemPicker::searchAltCode, "TIN", true, {"K0077", "ODD8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OddShop shop;
+        ItemPicker p(shop.dataDir(), PickerKind::ByLine);
+        p.iCoyCode = 1;
+        p.FormShow();
+        p.awaitReadAhead();
+        if (c.renamed)
+            ASSERT_EQ(inAnotherLane([&] {
+                          data::Table t;
+                          t.open(shop.dataDir(), "Materials.DBF");
+                          if (!t.locate({"MATCODE"}, {"K0077"}))
+                              throw std::runtime_error("K0077 not found");
+                          t.editRow([](data::Table& r) {
+                              r.field("MATDESC").setString("Tiny thing 77");
+                              r.field("SRCHNAME").setString("TIN77");
+                          });
+                      }),
+                      "done");
+        const uint64_t before = p.rowsRead();
+        (p.*c.search)(QString::fromLatin1(c.text));
+        const uint64_t read = p.rowsRead() - before;
+        EXPECT_LE(read, uint64_t(2 * p.rowCount() + 4)) << "the rows listed (and the row renamed) only";
+        EXPECT_EQ(codesOf(p), c.firstCodes);
+        p.fetchAll();
+        EXPECT_EQ(p.records().records(), wholeListOf(p));
+    }
+}
+
 // Regression: the counter's stock list read every item's description
 // again though the picker of the same program had them kept; they are read
 // once for both.
