@@ -100,7 +100,9 @@ TEST(LaneStressTest, LanesSellWhileOneIsKilledAndAnOpenLaneReads)
                                  .kills = 6,
                                  .killMinMs = 10,
                                  .killMaxMs = 100,
-                                 .timeoutSeconds = 100,
+                                 // A guard against a hung lane, not a speed figure: a sanitized
+                                 // build on a machine shared with other builds takes minutes.
+                                 .timeoutSeconds = 480,
                                  .seed = std::random_device()()};
     lanestress::Outcome out = lanestress::run(folder, s);
     lanestress::checkFolder(folder, s.lanes, out);
