@@ -90,6 +90,19 @@ const DocketLine* lastComboLineToJoin(const std::vector<DocketLine>& lines, cons
     return nullptr;
 }
 
+// A package's options are its lines by their place: those of its direction
+// after its line and before its next line of that direction (the void of a
+// package line takes them).  An entry of a package joins its line only when
+// no later line of the package stands in the entry's direction, so that the
+// options chosen with the entry stand where they go with that line.
+bool laterPackageLine(const std::vector<DocketLine>& lines, const DocketLine& joined, bool refund)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const DocketLine& l) {
+        return l.packId.trimmed().isEmpty() && l.matCode == joined.matCode && lineIsReturn(l) == refund
+               && l.tranCount > joined.tranCount;
+    });
+}
+
 // Puts t on the docket's line with the TRANCOUNT.
 bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
 {
@@ -375,6 +388,8 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         if (button ? code != LineCode::Misc : !r.hasDetails) {
             if (const DocketLine* first = firstWithCode(joinable, code)) {
                 if (atCombo)
+                    joins = nullptr;
+                else if (r.item.isPackage() && laterPackageLine(lines, *first, r.refund))
                     joins = nullptr;
                 else if (!r.item.isCombo())
                     joins = lineNumbered(lines, first->tranCount);
