@@ -43,6 +43,21 @@ void DocketItemFacts::forgetAll()
 {
     slipNo_.reset();
     items_.clear();
+    deals_.clear();
+}
+
+std::optional<double> DocketItemFacts::dealPrice(const QString& code)
+{
+    if (auto it = deals_.find(code); it != deals_.end())
+        return it->second;
+    std::optional<double> price;
+    if (const std::optional<QString> deal = lookup_.comboDealOf(code))
+        for (const ComboComponent& c : lookup_.comboComponents(*deal))
+            if (c.itemCode == code) {
+                price = c.itemBuy;
+                break;
+            }
+    return deals_.emplace(code, price).first->second;
 }
 
 void DocketItemFacts::notePriceRow(const QString& code, const std::optional<PriceTableRow>& row)

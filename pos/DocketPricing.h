@@ -111,6 +111,7 @@ struct PricingLine {
     bool taxExempt = false;   // charged less its GST, none carried
     bool exemptInFull = false;  // exempt by a touch button: a plain item is charged in full
     bool byUnits = false;     // Plain: charged its units at unitPrice (not a detail item)
+    bool wholeAmount = false; // byUnits at a deal's unit price: units × unitPrice rounded once
     bool goods = false;       // goods sold or returned: an item's line, option or component
     bool part = false;        // an option or package component (PACKID set)
     bool cashOut = false;     // "CASH OUT": no goods

@@ -732,6 +732,10 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
             // for; a combo component's, as a plain item's, at the unit price
             // its entry showed (the deal's on the line that took the deal).
             p.byUnits = p.entered && f.item->hasItems != 1;
+            // The deal charges its units at its unit price as a whole (a
+            // deal's price may hold parts of a cent).
+            p.wholeAmount =
+                p.byUnits && f.item->isCombo() && !l.priceTyped && facts_.dealPrice(l.matCode) == l.dayPrice;
         }
     }
     return out;

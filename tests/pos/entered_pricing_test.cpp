@@ -1079,6 +1079,50 @@ TEST(PricedDayFinding, F32ExemptComboLineWorkedOutOnceFromItsUnits)
     }
 }
 
+// Caught: a deal whose unit price holds parts of a cent (three for 5.00 at
+// 1.6667, as the combo screen keeps it) was charged its units at the unit
+// price rounded first, 5.01 for the deal's 5.00: the deal's units are
+// charged at its unit price as one amount, rounded once.
+TEST(PricedDayFinding, ADealOfAUnitPriceWithPartsOfACentIsChargedItsAmount)
+{
+    struct Case {
+        bool exempt;
+        double refunded;   // units of the deal returned, exemption off
+        double deal;       // the deal's line
+        double back;       // the refund's line
+    };
+    const Case cases[] = {
+        {false, 0, 5.00, 0},
+        {true, 0, 4.35, 0},      // 5.00 less its GST once
+        {false, 1, 5.00, -1.67},   // 5.00 less the two kept (3.33 as one amount)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.exempt ? "exempt " : "") << c.refunded << " returned");
+        Lane l;
+        l.shop.addItem({{"MATCODE", "WINGS"}, {"MATDESC", "Wings"}, {"MATPRICE", 2.00}, {"NOITEMS", 25.0},
+                        {"SUBGROUP", "COMBO"}});
+        l.shop.addItem({{"MATCODE", "WDEAL"}, {"MATDESC", "Wing deal"}, {"MATPRICE", 5.00}, {"SUBGROUP", "COMBO"}});
+        l.shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "WDEAL"}, {"ITEMCODE", "WINGS"},
+                                       {"ITEMCOY", "COMBO"}, {"ITEMBUY", 5.00 / 3}, {"ITEMSTKD", 3.0}});
+        if (c.exempt)
+            l.toggleExempt();
+        ASSERT_TRUE(l.sell("WINGS", 3));
+        if (c.exempt)
+            l.toggleExempt();
+        if (c.refunded != 0)
+            ASSERT_TRUE(l.refund("WINGS", c.refunded));
+        ASSERT_TRUE(l.sell("NOGST", 1));   // the docket priced again
+        ASSERT_TRUE(l.line("WINGS"));
+        EXPECT_DOUBLE_EQ(l.line("WINGS")->noItems, 3);
+        EXPECT_NEAR(l.line("WINGS")->netPrice, c.deal, 1e-9);
+        if (c.refunded != 0) {
+            ASSERT_TRUE(l.line("WINGS", true));
+            EXPECT_NEAR(l.line("WINGS", true)->netPrice, c.back, 1e-9);
+        }
+        l.expectHeaderOfLines();
+    }
+}
+
 } // namespace entered_pricing_test
 
 namespace entered_pricing_test {
