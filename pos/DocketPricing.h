@@ -30,7 +30,8 @@
 //    price, less its discounts in turn, then less its GST once when exempt
 //    (the entries joined to it share one price and exemption); so is a
 //    combo component's, the line that took the deal at the deal's unit
-//    price.  A detail item's line keeps what its entries charged.
+//    price, its units' amount rounded once.  A detail item's line keeps
+//    what its entries charged.
 //  - Price-break lines of an item are charged the break unit price of the
 //    units the item's sale lines hold together, less the special's or group
 //    sale's percentage of the day each was entered; set lines (items sharing

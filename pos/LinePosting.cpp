@@ -732,10 +732,21 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
             // for; a combo component's, as a plain item's, at the unit price
             // its entry showed (the deal's on the line that took the deal).
             p.byUnits = p.entered && f.item->hasItems != 1;
-            // The deal charges its units at its unit price as a whole (a
-            // deal's price may hold parts of a cent).
-            p.wholeAmount =
-                p.byUnits && f.item->isCombo() && !l.priceTyped && facts_.dealPrice(l.matCode) == l.dayPrice;
+            if (p.byUnits && f.item->isCombo()) {
+                // The line that took its deal: its price of the day is the
+                // deal's, or (a row of an earlier build, which kept the
+                // item's price of the day or a price typed over the deal
+                // there) its UNITPRICE shows the deal's price below the
+                // item's.  Its units are charged at the deal's unit price
+                // as one amount: a deal's price may hold parts of a cent.
+                const std::optional<double> deal = facts_.dealPrice(l.matCode);
+                const bool kept = deal && !l.priceTyped && l.dayPrice == *deal;
+                const bool shown = deal && l.discount == 0 && l.unitPrice == *deal && *deal < f.item->matPrice;
+                if (kept || shown) {
+                    p.unitPrice = *deal;
+                    p.wholeAmount = true;
+                }
+            }
         }
     }
     return out;

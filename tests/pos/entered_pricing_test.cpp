@@ -1123,6 +1123,49 @@ TEST(PricedDayFinding, ADealOfAUnitPriceWithPartsOfACentIsChargedItsAmount)
     }
 }
 
+// Caught: a deal's line written by an earlier build, which kept the item's
+// price of the day (a line changed to a component, or builds before the deal
+// was kept) or a price typed over the deal, was charged that price once the
+// docket was priced again (6.00 or 10.00 for the deal's 4.00); the other
+// lines of the item keep theirs.
+TEST(PricedDayFinding, ADealLineOfAnEarlierBuildKeepsTheDealsPrice)
+{
+    struct Case {
+        const char* what;
+        double dayPrice;
+        std::optional<double> typed;
+    };
+    const Case cases[] = {
+        {"the item's price of the day", 3.00, {}},
+        {"a price typed over the deal", 2.00, 5.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane l;
+        ASSERT_TRUE(l.sell("FRIES", 2));           // the deal: 2 at 2.00
+        ASSERT_TRUE(l.sell("FRIES", 1, 2.70));     // typed: a line of its own
+        ASSERT_TRUE(l.sell("FRIES", 1));           // at its price of the day
+        {
+            data::Table t;
+            t.open(l.shop.dataDir, kDocketLineTable);
+            t.first();
+            ASSERT_FALSE(t.eof());
+            t.edit();
+            t.field("DAYPRICE").setFloat(c.dayPrice);
+            t.field("PRICETYPED").setInteger(c.typed ? 1 : 0);
+            t.field("TYPEDPRICE").setFloat(c.typed.value_or(0));
+            t.post();
+        }
+        ASSERT_TRUE(l.sell("NOGST", 1));   // the docket priced again
+        std::vector<double> amounts;
+        for (const DocketLine& d : l.lines())
+            if (d.matCode.trimmed() == "FRIES")
+                amounts.push_back(d.netPrice);
+        EXPECT_EQ(amounts, (std::vector<double>{4.00, 2.70, 3.00}));
+        l.expectHeaderOfLines();
+    }
+}
+
 } // namespace entered_pricing_test
 
 namespace entered_pricing_test {
