@@ -20,6 +20,7 @@ bool inSet(const ItemFacts& f)
 
 void DocketItemFacts::forget(const QString& code)
 {
+    deals_.erase(code);
     const auto it = items_.find(code);
     const bool held = it != items_.end();
     const bool member = held && inSet(it->second);
@@ -31,6 +32,8 @@ void DocketItemFacts::forget(const QString& code)
 
 void DocketItemFacts::entered(const QString& code, const ItemFacts* read)
 {
+    // The entry read its deal afresh (the combo step): so does the pricing.
+    deals_.erase(code);
     const auto it = items_.find(code);
     if (!read || !read->item || inSet(*read) || (it != items_.end() && inSet(it->second))) {
         forget(code);

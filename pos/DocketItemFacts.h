@@ -66,7 +66,8 @@ public:
     // Drops every fact and the docket: the lane took a docket anew.
     void forgetAll();
     // A combo component's unit price inside its deal (nullopt: in no deal),
-    // read once for the docket.
+    // read once for the docket and again after an entry of the item (forget,
+    // entered), whose combo step read the deal as it is now.
     std::optional<double> dealPrice(const QString& code);
     // The item's price-table row as read again for an entry's charge; kept
     // when the item's facts are held (else read on the next ask anyway).

@@ -1121,6 +1121,32 @@ TEST(PricedDayFinding, ADealOfAUnitPriceWithPartsOfACentIsChargedItsAmount)
         }
         l.expectHeaderOfLines();
     }
+    {
+        SCOPED_TRACE("the deal voided, its price changed, taken again on the docket");
+        Lane l;
+        l.shop.addItem({{"MATCODE", "WINGS"}, {"MATDESC", "Wings"}, {"MATPRICE", 2.00}, {"NOITEMS", 25.0},
+                        {"SUBGROUP", "COMBO"}});
+        l.shop.addItem({{"MATCODE", "WDEAL"}, {"MATDESC", "Wing deal"}, {"MATPRICE", 5.00}, {"SUBGROUP", "COMBO"}});
+        l.shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "WDEAL"}, {"ITEMCODE", "WINGS"},
+                                       {"ITEMCOY", "COMBO"}, {"ITEMBUY", 5.00 / 3}, {"ITEMSTKD", 3.0}});
+        ASSERT_TRUE(l.sell("NOGST", 1));   // the docket stays open
+        ASSERT_TRUE(l.sell("WINGS", 3));
+        ASSERT_EQ(LineCommands(*l.counter).ReverseSale(*l.line("WINGS")), VoidOutcome::Voided);
+        {
+            data::Table t;
+            t.open(l.shop.dataDir, "StkItems.dbf");
+            for (t.first(); !t.eof(); t.next())
+                if (t.field("ITEMCODE").asString().trimmed() == "WINGS") {
+                    t.edit();
+                    t.field("ITEMBUY").setFloat(4.00 / 3);
+                    t.post();
+                }
+        }
+        ASSERT_TRUE(l.sell("WINGS", 3));
+        ASSERT_TRUE(l.sell("NOGST", 1));
+        EXPECT_NEAR(l.line("WINGS")->netPrice, 4.00, 1e-9) << "three at 1.3333, not 3.99";
+        l.expectHeaderOfLines();
+    }
 }
 
 // Caught: a deal's line written by an earlier build, which kept the item's
