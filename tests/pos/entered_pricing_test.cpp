@@ -1079,6 +1079,16 @@ TEST(PricedDayFinding, F32ExemptComboLineWorkedOutOnceFromItsUnits)
     }
 }
 
+// WINGS (2.00) in the deal WDEAL: three at 1.6667 (5.00 the three).
+void addWingDeal(Lane& l)
+{
+    l.shop.addItem({{"MATCODE", "WINGS"}, {"MATDESC", "Wings"}, {"MATPRICE", 2.00}, {"NOITEMS", 25.0},
+                    {"SUBGROUP", "COMBO"}});
+    l.shop.addItem({{"MATCODE", "WDEAL"}, {"MATDESC", "Wing deal"}, {"MATPRICE", 5.00}, {"SUBGROUP", "COMBO"}});
+    l.shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "WDEAL"}, {"ITEMCODE", "WINGS"}, {"ITEMCOY", "COMBO"},
+                                   {"ITEMBUY", 5.00 / 3}, {"ITEMSTKD", 3.0}});
+}
+
 // Caught: a deal whose unit price holds parts of a cent (three for 5.00 at
 // 1.6667, as the combo screen keeps it) was charged its units at the unit
 // price rounded first, 5.01 for the deal's 5.00: the deal's units are
@@ -1099,11 +1109,7 @@ TEST(PricedDayFinding, ADealOfAUnitPriceWithPartsOfACentIsChargedItsAmount)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.exempt ? "exempt " : "") << c.refunded << " returned");
         Lane l;
-        l.shop.addItem({{"MATCODE", "WINGS"}, {"MATDESC", "Wings"}, {"MATPRICE", 2.00}, {"NOITEMS", 25.0},
-                        {"SUBGROUP", "COMBO"}});
-        l.shop.addItem({{"MATCODE", "WDEAL"}, {"MATDESC", "Wing deal"}, {"MATPRICE", 5.00}, {"SUBGROUP", "COMBO"}});
-        l.shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "WDEAL"}, {"ITEMCODE", "WINGS"},
-                                       {"ITEMCOY", "COMBO"}, {"ITEMBUY", 5.00 / 3}, {"ITEMSTKD", 3.0}});
+        addWingDeal(l);
         if (c.exempt)
             l.toggleExempt();
         ASSERT_TRUE(l.sell("WINGS", 3));
@@ -1124,11 +1130,7 @@ TEST(PricedDayFinding, ADealOfAUnitPriceWithPartsOfACentIsChargedItsAmount)
     {
         SCOPED_TRACE("the deal voided, its price changed, taken again on the docket");
         Lane l;
-        l.shop.addItem({{"MATCODE", "WINGS"}, {"MATDESC", "Wings"}, {"MATPRICE", 2.00}, {"NOITEMS", 25.0},
-                        {"SUBGROUP", "COMBO"}});
-        l.shop.addItem({{"MATCODE", "WDEAL"}, {"MATDESC", "Wing deal"}, {"MATPRICE", 5.00}, {"SUBGROUP", "COMBO"}});
-        l.shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "WDEAL"}, {"ITEMCODE", "WINGS"},
-                                       {"ITEMCOY", "COMBO"}, {"ITEMBUY", 5.00 / 3}, {"ITEMSTKD", 3.0}});
+        addWingDeal(l);
         ASSERT_TRUE(l.sell("NOGST", 1));   // the docket stays open
         ASSERT_TRUE(l.sell("WINGS", 3));
         ASSERT_EQ(LineCommands(*l.counter).ReverseSale(*l.line("WINGS")), VoidOutcome::Voided);
