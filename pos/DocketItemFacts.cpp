@@ -20,6 +20,7 @@ bool inSet(const ItemFacts& f)
 
 void DocketItemFacts::forget(const QString& code)
 {
+    deals_.erase(code);
     const auto it = items_.find(code);
     const bool held = it != items_.end();
     const bool member = held && inSet(it->second);
@@ -31,6 +32,8 @@ void DocketItemFacts::forget(const QString& code)
 
 void DocketItemFacts::entered(const QString& code, const ItemFacts* read)
 {
+    // The entry read its deal afresh (the combo step): so does the pricing.
+    deals_.erase(code);
     const auto it = items_.find(code);
     if (!read || !read->item || inSet(*read) || (it != items_.end() && inSet(it->second))) {
         forget(code);
@@ -43,6 +46,21 @@ void DocketItemFacts::forgetAll()
 {
     slipNo_.reset();
     items_.clear();
+    deals_.clear();
+}
+
+std::optional<double> DocketItemFacts::dealPrice(const QString& code)
+{
+    if (auto it = deals_.find(code); it != deals_.end())
+        return it->second;
+    std::optional<double> price;
+    if (const std::optional<QString> deal = lookup_.comboDealOf(code))
+        for (const ComboComponent& c : lookup_.comboComponents(*deal))
+            if (c.itemCode == code) {
+                price = c.itemBuy;
+                break;
+            }
+    return deals_.emplace(code, price).first->second;
 }
 
 void DocketItemFacts::notePriceRow(const QString& code, const std::optional<PriceTableRow>& row)

@@ -65,6 +65,10 @@ public:
     void entered(const QString& code, const ItemFacts* read);
     // Drops every fact and the docket: the lane took a docket anew.
     void forgetAll();
+    // A combo component's unit price inside its deal (nullopt: in no deal),
+    // read once for the docket and again after an entry of the item (forget,
+    // entered), whose combo step read the deal as it is now.
+    std::optional<double> dealPrice(const QString& code);
     // The item's price-table row as read again for an entry's charge; kept
     // when the item's facts are held (else read on the next ask anyway).
     void notePriceRow(const QString& code, const std::optional<PriceTableRow>& row);
@@ -73,6 +77,7 @@ private:
     const ItemLookup& lookup_;
     std::optional<double> slipNo_;
     std::map<QString, ItemFacts> items_;
+    std::map<QString, std::optional<double>> deals_;
 };
 
 } // namespace brindle::pos

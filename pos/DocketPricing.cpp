@@ -82,9 +82,10 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
         switch (g.rule) {
         case LineRule::Plain:
             if (l.byUnits) {
-                // The unit price as the entry showed it, to the cent.
-                a = exempted(applyLineDiscounts(kept[i] * toCents(l.unitPrice), l.discounts, share),
-                             chargedLessGst(l), gst);
+                // The unit price as the entry showed it, to the cent; a
+                // deal's units at its unit price, the amount to the cent.
+                const double units = kept[i] * (l.wholeAmount ? l.unitPrice : toCents(l.unitPrice));
+                a = exempted(applyLineDiscounts(units, l.discounts, share), chargedLessGst(l), gst);
             } else {
                 // What the entries charged, spread over the units.
                 a = l.amount * share;

@@ -97,6 +97,19 @@ const DocketLine* lastComboLineToJoin(const std::vector<DocketLine>& lines, cons
     return nullptr;
 }
 
+// A package's options are its lines by their place: those of its direction
+// after its line and before its next line of that direction (the void of a
+// package line takes them).  An entry of a package joins its line only when
+// no later line of the package stands in the entry's direction, so that the
+// options chosen with the entry stand where they go with that line.
+bool laterPackageLine(const std::vector<DocketLine>& lines, const DocketLine& joined, bool refund)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const DocketLine& l) {
+        return l.packId.trimmed().isEmpty() && l.matCode == joined.matCode && lineIsReturn(l) == refund
+               && l.tranCount > joined.tranCount;
+    });
+}
+
 // Puts t on the docket's line with the TRANCOUNT.
 bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
 {
@@ -382,6 +395,8 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         if (button ? code != LineCode::Misc : !r.hasDetails) {
             if (const DocketLine* first = firstWithCode(joinable, code)) {
                 if (atCombo)
+                    joins = nullptr;
+                else if (r.item.isPackage() && laterPackageLine(lines, *first, r.refund))
                     joins = nullptr;
                 else if (!r.item.isCombo())
                     joins = lineNumbered(lines, first->tranCount);
@@ -724,6 +739,21 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
             // for; a combo component's, as a plain item's, at the unit price
             // its entry showed (the deal's on the line that took the deal).
             p.byUnits = p.entered && f.item->hasItems != 1;
+            if (p.byUnits && f.item->isCombo()) {
+                // The line that took its deal: its price of the day is the
+                // deal's, or (a row of an earlier build, which kept the
+                // item's price of the day or a price typed over the deal
+                // there) its UNITPRICE shows the deal's price below the
+                // item's.  Its units are charged at the deal's unit price
+                // as one amount: a deal's price may hold parts of a cent.
+                const std::optional<double> deal = facts_.dealPrice(l.matCode);
+                const bool kept = deal && !l.priceTyped && l.dayPrice == *deal;
+                const bool shown = deal && l.discount == 0 && l.unitPrice == *deal && *deal < f.item->matPrice;
+                if (kept || shown) {
+                    p.unitPrice = *deal;
+                    p.wholeAmount = true;
+                }
+            }
         }
     }
     return out;

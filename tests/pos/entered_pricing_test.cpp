@@ -1109,6 +1109,121 @@ TEST(PricedDayFinding, F32ExemptComboLineWorkedOutOnceFromItsUnits)
     }
 }
 
+// WINGS (2.00) in the deal WDEAL: three at 1.6667 (5.00 the three).
+void addWingDeal(Lane& l)
+{
+    l.shop.addItem({{"MATCODE", "WINGS"}, {"MATDESC", "Wings"}, {"MATPRICE", 2.00}, {"NOITEMS", 25.0},
+                    {"SUBGROUP", "COMBO"}});
+    l.shop.addItem({{"MATCODE", "WDEAL"}, {"MATDESC", "Wing deal"}, {"MATPRICE", 5.00}, {"SUBGROUP", "COMBO"}});
+    l.shop.insert("StkItems.dbf", {{"COYCODE", 1}, {"STKCODE", "WDEAL"}, {"ITEMCODE", "WINGS"}, {"ITEMCOY", "COMBO"},
+                                   {"ITEMBUY", 5.00 / 3}, {"ITEMSTKD", 3.0}});
+}
+
+// Caught: a deal whose unit price holds parts of a cent (three for 5.00 at
+// 1.6667, as the combo screen keeps it) was charged its units at the unit
+// price rounded first, 5.01 for the deal's 5.00: the deal's units are
+// charged at its unit price as one amount, rounded once.
+TEST(PricedDayFinding, ADealOfAUnitPriceWithPartsOfACentIsChargedItsAmount)
+{
+    struct Case {
+        bool exempt;
+        double refunded;   // units of the deal returned, exemption off
+        double deal;       // the deal's line
+        double back;       // the refund's line
+    };
+    const Case cases[] = {
+        {false, 0, 5.00, 0},
+        {true, 0, 4.35, 0},      // 5.00 less its GST once
+        {false, 1, 5.00, -1.67},   // 5.00 less the two kept (3.33 as one amount)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << (c.exempt ? "exempt " : "") << c.refunded << " returned");
+        Lane l;
+        addWingDeal(l);
+        if (c.exempt)
+            l.toggleExempt();
+        ASSERT_TRUE(l.sell("WINGS", 3));
+        if (c.exempt)
+            l.toggleExempt();
+        if (c.refunded != 0)
+            ASSERT_TRUE(l.refund("WINGS", c.refunded));
+        ASSERT_TRUE(l.sell("NOGST", 1));   // the docket priced again
+        ASSERT_TRUE(l.line("WINGS"));
+        EXPECT_DOUBLE_EQ(l.line("WINGS")->noItems, 3);
+        EXPECT_NEAR(l.line("WINGS")->netPrice, c.deal, 1e-9);
+        if (c.refunded != 0) {
+            ASSERT_TRUE(l.line("WINGS", true));
+            EXPECT_NEAR(l.line("WINGS", true)->netPrice, c.back, 1e-9);
+        }
+        l.expectHeaderOfLines();
+    }
+    {
+        SCOPED_TRACE("the deal voided, its price changed, taken again on the docket");
+        Lane l;
+        addWingDeal(l);
+        ASSERT_TRUE(l.sell("NOGST", 1));   // the docket stays open
+        ASSERT_TRUE(l.sell("WINGS", 3));
+        ASSERT_EQ(LineCommands(*l.counter).ReverseSale(*l.line("WINGS")), VoidOutcome::Voided);
+        {
+            data::Table t;
+            t.open(l.shop.dataDir, "StkItems.dbf");
+            for (t.first(); !t.eof(); t.next())
+                if (t.field("ITEMCODE").asString().trimmed() == "WINGS") {
+                    t.edit();
+                    t.field("ITEMBUY").setFloat(4.00 / 3);
+                    t.post();
+                }
+        }
+        ASSERT_TRUE(l.sell("WINGS", 3));
+        ASSERT_TRUE(l.sell("NOGST", 1));
+        EXPECT_NEAR(l.line("WINGS")->netPrice, 4.00, 1e-9) << "three at 1.3333, not 3.99";
+        l.expectHeaderOfLines();
+    }
+}
+
+// Caught: a deal's line written by an earlier build, which kept the item's
+// price of the day (a line changed to a component, or builds before the deal
+// was kept) or a price typed over the deal, was charged that price once the
+// docket was priced again (6.00 or 10.00 for the deal's 4.00); the other
+// lines of the item keep theirs.
+TEST(PricedDayFinding, ADealLineOfAnEarlierBuildKeepsTheDealsPrice)
+{
+    struct Case {
+        const char* what;
+        double dayPrice;
+        std::optional<double> typed;
+    };
+    const Case cases[] = {
+        {"the item's price of the day", 3.00, {}},
+        {"a price typed over the deal", 2.00, 5.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Lane l;
+        ASSERT_TRUE(l.sell("FRIES", 2));           // the deal: 2 at 2.00
+        ASSERT_TRUE(l.sell("FRIES", 1, 2.70));     // typed: a line of its own
+        ASSERT_TRUE(l.sell("FRIES", 1));           // at its price of the day
+        {
+            data::Table t;
+            t.open(l.shop.dataDir, kDocketLineTable);
+            t.first();
+            ASSERT_FALSE(t.eof());
+            t.edit();
+            t.field("DAYPRICE").setFloat(c.dayPrice);
+            t.field("PRICETYPED").setInteger(c.typed ? 1 : 0);
+            t.field("TYPEDPRICE").setFloat(c.typed.value_or(0));
+            t.post();
+        }
+        ASSERT_TRUE(l.sell("NOGST", 1));   // the docket priced again
+        std::vector<double> amounts;
+        for (const DocketLine& d : l.lines())
+            if (d.matCode.trimmed() == "FRIES")
+                amounts.push_back(d.netPrice);
+        EXPECT_EQ(amounts, (std::vector<double>{4.00, 2.70, 3.00}));
+        l.expectHeaderOfLines();
+    }
+}
+
 } // namespace entered_pricing_test
 
 namespace entered_pricing_test {

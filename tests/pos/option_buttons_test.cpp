@@ -339,4 +339,60 @@ TEST(OptionButtons, AVoidedPackageLineTakesOnlyItsOwnOptions)
     }
 }
 
+// Caught: an entry of the package joined its first line while a later line
+// of the package stood in its direction, so the options chosen with it stood
+// after that later line; "Void item" on the joined line took both entries'
+// packages off and left the second entry's options charged, stock out.  Such
+// an entry is now a line of its own, its options after it.
+TEST(OptionButtons, AVoidedPackageLineNeverLeavesTheOptionsOfItsEntries)
+{
+    for (const bool refund : {false, true}) {
+        SCOPED_TRACE(refund ? "returned" : "sold");
+        OptionLane lane;
+        auto& prompts = lane.shop.fakes.prompts;
+        const auto meal = [&] {
+            lane.counter->bRefund = refund;
+            lane.sellMeal();
+            lane.counter->bRefund = false;
+        };
+        prompts.onOptions([](OptionButtons& level1) { level1.OptionClicked(1); });   // SAUCE
+        meal();
+        ASSERT_TRUE(DocketDiscount(*lane.counter).toggleTaxExempt());
+        prompts.onOptions([](OptionButtons& level1) { level1.OptionClicked(2); });   // DRINK
+        prompts.onOptions([](OptionButtons& level2) { level2.OptionClicked(1); });   // COLA
+        meal();   // exempt: a line of its own
+        ASSERT_TRUE(DocketDiscount(*lane.counter).toggleTaxExempt());
+        prompts.onOptions([](OptionButtons& level1) {
+            level1.OptionClicked(4);   // NOSTOCK
+            level1.OptionClicked(1);   // SAUCE
+        });
+        meal();   // as the first, with the exempt line between
+        const double sign = refund ? -1 : 1;
+        const auto expectDocket = [&](const char* codes, double total, double sauceOut) {
+            QStringList all;
+            double sum = 0;
+            for (const DocketLine& l : lane.counter->lines()) {
+                all << l.matCode.trimmed();
+                sum += l.netPrice;
+                if (l.matCode == "MEAL")
+                    EXPECT_DOUBLE_EQ(std::fabs(l.noItems), 1) << "each entry a line of its own";
+            }
+            EXPECT_EQ(all.join(" ").toStdString(), codes) << lane.docket().toStdString();
+            EXPECT_EQ(Money::cents(sum), Money::cents(sign * total));
+            EXPECT_EQ(Money::cents(lane.header().netAmt), Money::cents(sum));
+            EXPECT_EQ(lane.shop.inStock("SAUCE"), 10 - sign * sauceOut);
+        };
+        expectDocket("MEAL SAUCE MEAL DRINK COLA MEAL NOSTOCK SAUCE", 10.50 + 10.44 + 11.50, 2);
+        std::vector<DocketLine> meals;
+        for (const DocketLine& l : lane.counter->lines())
+            if (l.matCode == "MEAL")
+                meals.push_back(l);
+        ASSERT_EQ(meals.size(), 3u);
+        ASSERT_EQ(LineCommands(*lane.counter).ReverseSale(meals[0]), VoidOutcome::Voided);
+        expectDocket("MEAL DRINK COLA MEAL NOSTOCK SAUCE", 10.44 + 11.50, 1);
+        ASSERT_EQ(LineCommands(*lane.counter).ReverseSale(meals[2]), VoidOutcome::Voided);
+        expectDocket("MEAL DRINK COLA", 10.44, 0);
+    }
+}
+
 } // namespace option_buttons_test
