@@ -27,4 +27,6 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   trap 'rm -rf "$TMPDIR"' EXIT
 fi
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+# Twice as many tests as cores: many tests spend part of their time with a
+# forked lane waiting on another, and the cores stay busy meanwhile.
+ctest --output-on-failure -j "$((jobs * 2))" --timeout 600
