@@ -4,6 +4,7 @@
 // pricing of the docket's lines that follows it.
 #include "data/LaneProcesses.h"
 #include "fixture_shop.h"
+#include "holding_lane.h"
 #include "lane_fixture.h"
 #include "review_fixture.h"
 #include "pos/CounterReview.h"
@@ -16,6 +17,7 @@
 
 #include <csignal>
 #include <functional>
+#include <map>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -91,6 +93,41 @@ TEST(PricedDocketLanes, ADocketLeftBetweenAPostingAndItsPricingIsPricedWhenTaken
         EXPECT_NEAR(records.header(slip)->gstAmt, docketGst(lines), 1e-9);
         EXPECT_EQ(b->dueText().toStdString(), Money::text(c.total).toStdString());
     }
+}
+
+// Open: a price-break line of units below its first break is charged the
+// item's list price as the item table holds it when the docket is priced,
+// not the list price it was rung up at: BREAK x1 rung up at 4.00, its list
+// price raised to 5.00 by the back office while the docket was held, is
+// charged 5.00 once the docket is released, where a plain line keeps the
+// price of the day it was keyed at (PLAIN 2.50, its list price now 3.00).
+TEST(PricedDocketLanes, ABreakLineKeepsTheListPriceItWasRungUpAt)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop;
+    HoldingLane a(shop);
+    ASSERT_TRUE(a.sell("BREAK"));
+    ASSERT_TRUE(a.sell("PLAIN"));
+    const double docket = a.counter->dCurrSlipNo;
+    ASSERT_TRUE(a.life->HoldSale());
+    const std::string backOffice = inAnotherLane([&] {
+        data::Table t;
+        t.open(shop.dataDir, kItemTable);
+        for (t.first(); !t.eof(); t.next()) {
+            const QString code = t.field("MATCODE").asString().trimmed();
+            if (code == "BREAK" || code == "PLAIN")
+                t.editRow([&](data::Table& row) { row.field("MATPRICE").setFloat(code == "BREAK" ? 5.00 : 3.00); });
+        }
+    });
+    ASSERT_EQ(backOffice, "done");
+    ASSERT_TRUE(a.release(docket));
+    ASSERT_TRUE(a.sell("NOGST"));   // a posting prices the docket again
+    std::map<QString, double> amounts;
+    for (const DocketLine& l : a.counter->records().lines(docket))
+        amounts[l.matCode.trimmed()] += l.netPrice;
+    EXPECT_NEAR(amounts["PLAIN"], 2.50, 0.001);
+    EXPECT_NEAR(amounts["BREAK"], 4.00, 0.001);
+    EXPECT_NEAR(a.counter->records().header(docket)->netAmt, 9.50, 0.001);
 }
 
 } // namespace priced_docket_lanes_test
