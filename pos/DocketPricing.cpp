@@ -270,8 +270,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             sold[lines[i].code] += lines[i].units;
         const std::vector<double> charges = saleCharges(lines, g, {}, gst);
         for (size_t k = 0; k < g.sales.size(); ++k) {
-            // A combo component's or detail item's sale line stands; its GST
-            // is worked out again.
+            // A detail item's sale line stands; its GST is worked out again.
             if (g.rule != LineRule::Plain || lines[g.sales[k]].byUnits)
                 out[g.sales[k]].netPrice = charges[k];
             priced[g.sales[k]] = true;

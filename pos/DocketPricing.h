@@ -28,8 +28,9 @@
 //    written with.
 //  - A sale line of a plain item is charged its units at its entry's unit
 //    price, less its discounts in turn, then less its GST once when exempt
-//    (the entries joined to it share one price and exemption).  A combo
-//    component's or detail item's line keeps what its entries charged.
+//    (the entries joined to it share one price and exemption); so is a
+//    combo component's, the line that took the deal at the deal's unit
+//    price.  A detail item's line keeps what its entries charged.
 //  - Price-break lines of an item are charged the break unit price of the
 //    units the item's sale lines hold together, less the special's or group
 //    sale's percentage of the day each was entered; set lines (items sharing
@@ -109,7 +110,7 @@ struct PricingLine {
     bool carriesGst = true;   // false: the item's group carries no GST
     bool taxExempt = false;   // charged less its GST, none carried
     bool exemptInFull = false;  // exempt by a touch button: a plain item is charged in full
-    bool byUnits = false;     // Plain: charged its units at unitPrice (not a combo component or detail item)
+    bool byUnits = false;     // Plain: charged its units at unitPrice (not a detail item)
     bool goods = false;       // goods sold or returned: an item's line, option or component
     bool part = false;        // an option or package component (PACKID set)
     bool cashOut = false;     // "CASH OUT": no goods

@@ -8,7 +8,9 @@
 #include "pos/SaleEntry.h"
 #include "shell/CashierTables.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace brindle::pos {
 
@@ -19,6 +21,28 @@ void refuseCommand(const QString& text, int beeps = 1)
     for (int i = 0; i < beeps; ++i)
         platform::dialogs().beep();
     platform::dialogs().showMessage(text);
+}
+
+// The option lines chosen with a package's line, of the lines of its
+// package (parts): each option touched goes on the docket after the entry
+// of its package, so the options of the line's direction (sold, or given
+// back) that stand after it and before the package's next line of that
+// direction are its own.  A component's line (units per package) is none.
+std::vector<DocketLine> optionsChosenWith(const std::vector<DocketLine>& docket, const std::vector<DocketLine>& parts,
+                                          const DocketLine& package)
+{
+    const QString code = package.matCode.toUpper();
+    const bool returned = lineIsReturn(package);
+    qint64 next = std::numeric_limits<qint64>::max();
+    for (const DocketLine& l : docket)
+        if (l.packId.trimmed().isEmpty() && l.matCode.toUpper() == code && lineIsReturn(l) == returned
+            && l.tranCount > package.tranCount)
+            next = std::min(next, l.tranCount);
+    std::vector<DocketLine> out;
+    for (const DocketLine& l : parts)
+        if (l.noItems == 0 && (l.packItems < 0) == returned && l.tranCount > package.tranCount && l.tranCount < next)
+            out.push_back(l);
+    return out;
 }
 
 } // namespace
@@ -225,8 +249,9 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line, bool keepEmptyDock
         refuseCommand(LineCommandText::StockNotUpdated, 2);
         return VoidOutcome::Failed;
     }
+    // The options chosen with this line go with it all the same.
     if (shareOut)
-        components.clear();
+        components = optionsChosenWith(docket, components, line);
     if (line.matCode == LineCode::Expense) {
         e.bPayment = true;
         e.dPayment = line.cashOut;

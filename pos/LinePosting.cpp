@@ -460,9 +460,13 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             line.unitPrice = line.noItems != 0 ? std::fabs(amount / line.noItems) : amount;
         }
         keepEntry(r, joins ? &before : nullptr, line);
-        // A component sold inside its deal: the deal's price is its price of the day.
-        if (atCombo && !joins)
+        // A component sold inside its deal, added or changed to: the deal's
+        // price is the unit price its line charges, whatever price was typed.
+        if (atCombo) {
             line.dayPrice = combo.price;
+            line.priceTyped = 0;
+            line.typedPrice = 0;
+        }
         line.saleDate = r.today;
         if (v.writesTime)
             line.timeStr = r.timeText;
@@ -716,9 +720,10 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
             p.setPrice = f.row->setUnitPrice();
         } else {
             p.rule = LineRule::Plain;
-            // A combo component's units are charged partly at the deal's
-            // price; a detail item's at what its details sold for.
-            p.byUnits = p.entered && !f.item->isCombo() && f.item->hasItems != 1;
+            // A detail item's units are charged at what its details sold
+            // for; a combo component's, as a plain item's, at the unit price
+            // its entry showed (the deal's on the line that took the deal).
+            p.byUnits = p.entered && f.item->hasItems != 1;
         }
     }
     return out;

@@ -1052,6 +1052,63 @@ TEST(PricedDayFinding, F16ExemptLineWorkedOutOnceFromItsUnits)
     }
 }
 
+// An exempt combo component's line joined by a second entry was charged
+// each entry less its GST rounded, then added (13.05 for 13.04): a combo
+// component's line is charged from its units at the unit price its entry
+// showed (the deal's on the line that took it), less its GST once.
+TEST(PricedDayFinding, F32ExemptComboLineWorkedOutOnceFromItsUnits)
+{
+    struct Case {
+        const char* code;
+        std::optional<double> price;   // typed over the item's, on every entry
+        bool exempt;
+        std::vector<double> sold;      // the first takes the deal; from the third on they join the second's line
+        double deal;                   // the deal's line
+        double charged;                // the line the later entries join
+    };
+    const Case cases[] = {
+        {"FRIES", {}, true, {2, 2, 3}, 3.48, 13.04},   // 15.00 less its GST once, not 5.22 + 7.83
+        {"BURGER", {}, true, {1, 1, 1}, 5.22, 13.91},  // 16.00 less its GST once, not 6.96 twice
+        {"FRIES", 5.00, false, {1, 2, 3}, 4.00, 25.00},   // the deal's price, whatever was typed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.code << (c.exempt ? " exempt " : " ") << c.sold.size() << " entries");
+        Lane l;
+        if (c.exempt)
+            l.toggleExempt();
+        for (double units : c.sold)
+            ASSERT_TRUE(l.sell(c.code, units, c.price));
+        if (c.exempt)
+            l.toggleExempt();
+        ASSERT_TRUE(l.sell("NOGST", 1));   // the docket priced again once the exemption ended
+        std::vector<DocketLine> lines;
+        for (const DocketLine& line : l.lines())
+            if (line.matCode.trimmed() == c.code)
+                lines.push_back(line);
+        ASSERT_EQ(lines.size(), 2u);
+        double units = 0;
+        for (size_t i = 1; i < c.sold.size(); ++i)
+            units += c.sold[i];
+        EXPECT_DOUBLE_EQ(lines[1].noItems, units) << "the later entries join one line";
+        for (const auto& [line, amount] : {std::pair{lines[0], c.deal}, std::pair{lines[1], c.charged}}) {
+            EXPECT_NEAR(line.netPrice, amount, 1e-9) << line.tranCount;
+            EXPECT_NEAR(line.gstAmt, c.exempt ? 0 : content(amount), 1e-9) << line.tranCount;
+        }
+        l.expectHeaderOfLines();
+    }
+    {
+        SCOPED_TRACE("a line changed to a combo component takes the deal");
+        Lane l;
+        ASSERT_TRUE(l.sell("SPECIAL", 1));
+        ASSERT_TRUE(l.changeItem(*l.line("SPECIAL"), "FRIES", 1));
+        ASSERT_TRUE(l.sell("NOGST", 1));
+        ASSERT_TRUE(l.line("FRIES"));
+        EXPECT_DOUBLE_EQ(l.line("FRIES")->noItems, 2);
+        EXPECT_NEAR(l.line("FRIES")->netPrice, 4.00, 1e-9);
+        l.expectHeaderOfLines();
+    }
+}
+
 } // namespace entered_pricing_test
 
 namespace entered_pricing_test {

@@ -29,6 +29,7 @@ TEST(EntryChoiceForms, OptionButtonsAreDrawnAndATouchPostsItsOption)
     OptionButtons rules(*counter, 3);
     rules.sMatCode = "PACK";
     rules.sDesc = "Starter pack";
+    rules.packageCode = "PACK";   // as level 2 opens it: the option goes with the package sold
     rules.FormActivate();
     shop.dialogs.onModal(
         [](QDialog& d) {

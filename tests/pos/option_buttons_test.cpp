@@ -4,6 +4,7 @@
 // second and third levels for options that are packages, and the pages
 // beyond 24 options.
 #include "fixture_shop.h"
+#include "pos/DocketDiscount.h"
 #include "pos/DocketLifeCycle.h"
 #include "pos/LineCommands.h"
 #include "pos/OptionButtons.h"
@@ -282,6 +283,59 @@ TEST(OptionButtons, AVoidedPackageTakesItsOptionsAndTheirStockWithIt)
                 EXPECT_EQ(lane.shop.sold(code), 0) << code;
             }
         }
+    }
+}
+
+// Caught: "Void item" on a package line while another line of the package
+// stayed left the voided line's options behind (a refund's options went on
+// giving 4.50 back for a return no longer on the docket); the options chosen
+// with a line go with it, those of the line that stays keep their place.
+TEST(OptionButtons, AVoidedPackageLineTakesOnlyItsOwnOptions)
+{
+    struct Case {
+        const char* what;
+        bool secondRefund;   // the second meal: returned, else sold while tax exempt
+        bool voidFirst;
+    };
+    const Case cases[] = {
+        {"refund voided", true, false},
+        {"sale voided beside a refund", true, true},
+        {"exempt sale voided", false, false},
+        {"sale voided beside an exempt sale", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OptionLane lane;
+        lane.shop.fakes.prompts.onOptions([](OptionButtons& level1) { level1.OptionClicked(1); });   // SAUCE
+        lane.sellMeal();
+        if (c.secondRefund)
+            lane.counter->bRefund = true;
+        else
+            ASSERT_TRUE(DocketDiscount(*lane.counter).toggleTaxExempt());
+        lane.shop.fakes.prompts.onOptions([](OptionButtons& level1) { level1.OptionClicked(2); });   // DRINK
+        lane.shop.fakes.prompts.onOptions([](OptionButtons& level2) { level2.OptionClicked(1); });   // COLA
+        lane.sellMeal();
+        lane.counter->bRefund = false;
+        std::vector<DocketLine> meals;
+        for (const DocketLine& l : lane.counter->lines())
+            if (l.matCode == "MEAL")
+                meals.push_back(l);
+        ASSERT_EQ(meals.size(), 2u) << lane.docket().toStdString();
+        const DocketLine kept = c.voidFirst ? meals[1] : meals[0];
+        ASSERT_EQ(LineCommands(*lane.counter).ReverseSale(c.voidFirst ? meals[0] : meals[1]), VoidOutcome::Voided);
+        QStringList codes;
+        double total = 0;
+        for (const DocketLine& l : lane.counter->lines()) {
+            codes << l.matCode.trimmed();
+            total += l.netPrice;
+        }
+        EXPECT_EQ(codes.join(" ").toStdString(), c.voidFirst ? "MEAL DRINK COLA" : "MEAL SAUCE");
+        EXPECT_EQ(Money::cents(lane.header().netAmt), Money::cents(total));
+        EXPECT_EQ(Money::cents(total), Money::cents(kept.netPrice + (c.voidFirst ? c.secondRefund ? -2.00 : 1.74 : 0.50)));
+        // Each option's unit back with its line; the kept line's stay moved.
+        const double second = c.secondRefund ? -1 : 1;
+        EXPECT_EQ(lane.shop.inStock("SAUCE"), c.voidFirst ? 10 : 9);
+        EXPECT_EQ(lane.shop.inStock("COLA"), c.voidFirst ? 10 - second : 10);
     }
 }
 

@@ -19,8 +19,9 @@
 //                   (the last units sold) at the price of the day they were
 //                   keyed at; breaks over all the units; plain lines as keyed
 //   refundAmount    what a return gives back: what its units were charged
-//                   on the docket, units beyond those sold at what they cost
-//                   alone at the refund's own price (costAlone)
+//                   on the docket (never below nothing), units beyond those
+//                   sold at what they cost alone at the refund's own price
+//                   (costAlone)
 //   lineDiscount    a line's own discounts, percent or dollars, never below 0
 //   exemptAmount    a tax-exempt line: its amount less its GST, no GST
 //   takesComboPrice the first entry of a combo's component on a docket
@@ -157,11 +158,13 @@ inline Cents breakUnitPrice(const Item& item, double q)
 
 // The line's own discounts, one after the other, never below 0; share is
 // the part of the line's units the amount is for (a dollar discount is
-// spread over them).
+// spread over them: the amount less its share, rounded as a whole, so 22.80
+// less 6/8 of $0.50 is 22.43).
 inline Cents lineDiscount(Cents amount, const Line& line, double share = 1)
 {
     for (const Discount& d : line.discounts)
-        amount = std::max<Cents>(0, d.percent ? lessPercent(amount, d.value) : amount - cents(d.value * share));
+        amount = std::max<Cents>(0, d.percent ? lessPercent(amount, d.value)
+                                              : cents(pos::Money::dollars(amount) - d.value * share));
     return amount;
 }
 
@@ -363,8 +366,11 @@ inline Priced refundAmount(const Shop& shop, const Docket& d, const Line& l, std
     returned[l.code] += within;
     const Holding after = ofRule(shop, salesHeld(shop, d, returned), l.code);
     const std::vector<Cents> cb = charges(shop, before), ca = charges(shop, after);
-    Cents back = sumOf(cb) - sumOf(ca);
-    double gst = gstOfHolding(shop, before, cb) - gstOfHolding(shop, after, ca);
+    // Never below nothing: a return of units charged less than what taking
+    // them off adds to the goods kept gives nothing back for them, and
+    // charges nothing either.
+    Cents back = std::max<Cents>(0, sumOf(cb) - sumOf(ca));
+    double gst = back == 0 ? 0 : gstOfHolding(shop, before, cb) - gstOfHolding(shop, after, ca);
     Cents beyond = costAlone(item, l, l.units - within);
     if (l.exempt)
         beyond = exemptAmount(beyond, item);

@@ -325,9 +325,10 @@ private:
         for (const DocketLine& n : counter->lines())
             if (!before.count(n.tranCount) && kOptions.contains(n.matCode.trimmed()))
                 fresh.push_back(n.tranCount);
+        // Chosen with the last meal line of the entry's direction.
         qint64 package = 0;
         for (const pm::Line& p : docket.lines)
-            if (p.kind == pm::Kind::Goods && p.code == QLatin1String("MEAL"))
+            if (p.kind == pm::Kind::Goods && p.code == QLatin1String("MEAL") && p.returned == refund)
                 package = p.id;
         for (size_t i = 0; i < touches.size(); ++i) {
             pm::Line o;
