@@ -17,7 +17,6 @@
 
 #include <csignal>
 #include <functional>
-#include <map>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -95,39 +94,119 @@ TEST(PricedDocketLanes, ADocketLeftBetweenAPostingAndItsPricingIsPricedWhenTaken
     }
 }
 
-// Open: a price-break line of units below its first break is charged the
-// item's list price as the item table holds it when the docket is priced,
-// not the list price it was rung up at: BREAK x1 rung up at 4.00, its list
-// price raised to 5.00 by the back office while the docket was held, is
-// charged 5.00 once the docket is released, where a plain line keeps the
-// price of the day it was keyed at (PLAIN 2.50, its list price now 3.00).
+// Fault it guards: a price-break line of units below its first break was
+// charged the item's list price as the item table held it when the docket
+// was priced, not the list price it was rung up at (BREAK x1 rung up at 4.00,
+// raised to 5.00 by the back office while the docket was held: 5.00 once
+// released), while a plain line keeps the price of the day it was keyed at
+// (PLAIN 2.50, its list price now 3.00).  So did a refund's units beyond
+// those sold; a row that kept no list price (an older build's) is priced
+// from the item's list price as it stands, as before; and an entry at the
+// new list price but the same price of the day (a dollar special since)
+// joined the line and took its units to the new list price.
 TEST(PricedDocketLanes, ABreakLineKeepsTheListPriceItWasRungUpAt)
 {
-    ScopedFakePrinters printers;
-    FixtureShop shop;
-    HoldingLane a(shop);
-    ASSERT_TRUE(a.sell("BREAK"));
-    ASSERT_TRUE(a.sell("PLAIN"));
-    const double docket = a.counter->dCurrSlipNo;
-    ASSERT_TRUE(a.life->HoldSale());
-    const std::string backOffice = inAnotherLane([&] {
-        data::Table t;
-        t.open(shop.dataDir, kItemTable);
-        for (t.first(); !t.eof(); t.next()) {
-            const QString code = t.field("MATCODE").asString().trimmed();
-            if (code == "BREAK" || code == "PLAIN")
-                t.editRow([&](data::Table& row) { row.field("MATPRICE").setFloat(code == "BREAK" ? 5.00 : 3.00); });
+    using Keys = std::function<void(HoldingLane&)>;
+    using BackOffice = std::function<void(const QString& dataDir)>;
+    struct Case {
+        const char* name;
+        Keys held;              // keyed before the hold (PLAIN after it)
+        BackOffice more;        // besides BREAK 5.00 and PLAIN 3.00
+        Keys released;          // keyed after the release, before NOGST
+        double breakSold, breakReturned;
+        int breakSaleLines;
+    };
+    const auto sell = [](const char* code, const char* qty) {
+        return [code, qty](HoldingLane& a) { ASSERT_TRUE(a.sell(code, qty)); };
+    };
+    const auto refund = [](const char* code, const char* qty) {
+        return [code, qty](HoldingLane& a) {
+            ASSERT_TRUE(CounterRefunds(*a.counter).RefundCredit());
+            ASSERT_TRUE(a.sell(code, qty));
+            if (a.counter->bRefund)
+                CounterRefunds(*a.counter).RefundCredit();
+            ASSERT_FALSE(a.counter->bRefund);
+        };
+    };
+    const Keys nothing = [](HoldingLane&) {};
+    const BackOffice asIs = [](const QString&) {};
+    const Case cases[] = {
+        {"BREAK x1 sold", sell("BREAK", "1"), asIs, nothing, 4.00, 0, 1},
+        {"BREAK x1 refunded, not sold here", refund("BREAK", "1"), asIs, nothing, 0, -4.00, 0},
+        // The unit sold goes back at what it was charged, the one beyond it
+        // at the refund's own list price.
+        {"BREAK x1 sold, x2 refunded after the release", sell("BREAK", "1"), asIs, refund("BREAK", "2"), 4.00,
+         -9.00, 1},
+        {"a row that kept no list price", sell("BREAK", "1"),
+         [](const QString& dataDir) {
+             data::Table t;
+             t.open(dataDir, kDocketLineTable);
+             for (t.first(); !t.eof(); t.next())
+                 if (t.field("MATCODE").asString().trimmed() == "BREAK")
+                     t.editRow([](data::Table& row) { row.field("LISTPRICE").setFloat(0); });
+         },
+         nothing, 5.00, 0, 1},
+        // Half units, so that the item's units stay below its first break.
+        {"BREAK x0.5 keyed again at the same price of the day", sell("BREAK", "0.5"),
+         [](const QString& dataDir) {
+             // A dollar special of 1.00 from now: 5.00 - 1.00, the price of
+             // the day the first unit was keyed at.
+             data::Table t;
+             t.open(dataDir, kItemTable);
+             for (t.first(); !t.eof(); t.next())
+                 if (t.field("MATCODE").asString().trimmed() == "BREAK")
+                     t.editRow([](data::Table& row) {
+                         row.field("WARNPER").setFloat(1);
+                         row.field("ITEMDATE").setDate(FixtureShop::promotionFirstDay());
+                         row.field("LAST_ORD").setDate(FixtureShop::promotionLastDay());
+                         row.field("ITEMLIFE").setFloat(1.00);
+                     });
+         },
+         sell("BREAK", "0.5"), 0.5 * 4.00 + 0.5 * 5.00, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop;
+        HoldingLane a(shop);
+        c.held(a);
+        ASSERT_TRUE(a.sell("PLAIN"));
+        const double docket = a.counter->dCurrSlipNo;
+        ASSERT_TRUE(a.life->HoldSale());
+        const std::string backOffice = inAnotherLane([&] {
+            data::Table t;
+            t.open(shop.dataDir, kItemTable);
+            for (t.first(); !t.eof(); t.next()) {
+                const QString code = t.field("MATCODE").asString().trimmed();
+                if (code == "BREAK" || code == "PLAIN")
+                    t.editRow([&](data::Table& row) { row.field("MATPRICE").setFloat(code == "BREAK" ? 5.00 : 3.00); });
+            }
+            t.close();
+            c.more(shop.dataDir);
+        });
+        ASSERT_EQ(backOffice, "done");
+        ASSERT_TRUE(a.release(docket));
+        c.released(a);
+        ASSERT_TRUE(a.sell("NOGST"));   // a posting prices the docket again
+        double breakSold = 0, breakReturned = 0, plain = 0;
+        int breakSaleLines = 0;
+        const std::vector<DocketLine> lines = a.counter->records().lines(docket);
+        for (const DocketLine& l : lines) {
+            const QString code = l.matCode.trimmed();
+            if (code == "PLAIN")
+                plain += l.netPrice;
+            if (code != "BREAK")
+                continue;
+            (lineIsReturn(l) ? breakReturned : breakSold) += l.netPrice;
+            breakSaleLines += lineIsReturn(l) ? 0 : 1;
         }
-    });
-    ASSERT_EQ(backOffice, "done");
-    ASSERT_TRUE(a.release(docket));
-    ASSERT_TRUE(a.sell("NOGST"));   // a posting prices the docket again
-    std::map<QString, double> amounts;
-    for (const DocketLine& l : a.counter->records().lines(docket))
-        amounts[l.matCode.trimmed()] += l.netPrice;
-    EXPECT_NEAR(amounts["PLAIN"], 2.50, 0.001);
-    EXPECT_NEAR(amounts["BREAK"], 4.00, 0.001);
-    EXPECT_NEAR(a.counter->records().header(docket)->netAmt, 9.50, 0.001);
+        EXPECT_NEAR(plain, 2.50, 0.001);
+        EXPECT_NEAR(breakSold, c.breakSold, 0.001);
+        EXPECT_NEAR(breakReturned, c.breakReturned, 0.001);
+        EXPECT_EQ(breakSaleLines, c.breakSaleLines);
+        EXPECT_NEAR(a.counter->records().header(docket)->netAmt, c.breakSold + c.breakReturned + 2.50 + 3.00, 0.001);
+        EXPECT_NEAR(a.counter->records().header(docket)->gstAmt, docketGst(lines), 1e-9);
+    }
 }
 
 } // namespace priced_docket_lanes_test
