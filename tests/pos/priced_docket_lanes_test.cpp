@@ -94,6 +94,17 @@ TEST(PricedDocketLanes, ADocketLeftBetweenAPostingAndItsPricingIsPricedWhenTaken
     }
 }
 
+// The back office's edit of every row of the table whose MATCODE is code.
+void editRowsOf(const QString& dataDir, const QString& table, const QString& code,
+                const std::function<void(data::Table&)>& change)
+{
+    data::Table t;
+    t.open(dataDir, table);
+    for (t.first(); !t.eof(); t.next())
+        if (t.field("MATCODE").asString().trimmed() == code)
+            t.editRow(change);
+}
+
 // Fault it guards: a price-break line of units below its first break was
 // charged the item's list price as the item table held it when the docket
 // was priced, not the list price it was rung up at (BREAK x1 rung up at 4.00,
@@ -139,11 +150,7 @@ TEST(PricedDocketLanes, ABreakLineKeepsTheListPriceItWasRungUpAt)
          -9.00, 1},
         {"a row that kept no list price", sell("BREAK", "1"),
          [](const QString& dataDir) {
-             data::Table t;
-             t.open(dataDir, kDocketLineTable);
-             for (t.first(); !t.eof(); t.next())
-                 if (t.field("MATCODE").asString().trimmed() == "BREAK")
-                     t.editRow([](data::Table& row) { row.field("LISTPRICE").setFloat(0); });
+             editRowsOf(dataDir, kDocketLineTable, "BREAK", [](data::Table& row) { row.field("LISTPRICE").setFloat(0); });
          },
          nothing, 5.00, 0, 1},
         // Half units, so that the item's units stay below its first break.
@@ -151,16 +158,12 @@ TEST(PricedDocketLanes, ABreakLineKeepsTheListPriceItWasRungUpAt)
          [](const QString& dataDir) {
              // A dollar special of 1.00 from now: 5.00 - 1.00, the price of
              // the day the first unit was keyed at.
-             data::Table t;
-             t.open(dataDir, kItemTable);
-             for (t.first(); !t.eof(); t.next())
-                 if (t.field("MATCODE").asString().trimmed() == "BREAK")
-                     t.editRow([](data::Table& row) {
-                         row.field("WARNPER").setFloat(1);
-                         row.field("ITEMDATE").setDate(FixtureShop::promotionFirstDay());
-                         row.field("LAST_ORD").setDate(FixtureShop::promotionLastDay());
-                         row.field("ITEMLIFE").setFloat(1.00);
-                     });
+             editRowsOf(dataDir, kItemTable, "BREAK", [](data::Table& row) {
+                 row.field("WARNPER").setFloat(1);
+                 row.field("ITEMDATE").setDate(FixtureShop::promotionFirstDay());
+                 row.field("LAST_ORD").setDate(FixtureShop::promotionLastDay());
+                 row.field("ITEMLIFE").setFloat(1.00);
+             });
          },
          sell("BREAK", "0.5"), 0.5 * 4.00 + 0.5 * 5.00, 0, 2},
     };
@@ -174,14 +177,8 @@ TEST(PricedDocketLanes, ABreakLineKeepsTheListPriceItWasRungUpAt)
         const double docket = a.counter->dCurrSlipNo;
         ASSERT_TRUE(a.life->HoldSale());
         const std::string backOffice = inAnotherLane([&] {
-            data::Table t;
-            t.open(shop.dataDir, kItemTable);
-            for (t.first(); !t.eof(); t.next()) {
-                const QString code = t.field("MATCODE").asString().trimmed();
-                if (code == "BREAK" || code == "PLAIN")
-                    t.editRow([&](data::Table& row) { row.field("MATPRICE").setFloat(code == "BREAK" ? 5.00 : 3.00); });
-            }
-            t.close();
+            editRowsOf(shop.dataDir, kItemTable, "BREAK", [](data::Table& row) { row.field("MATPRICE").setFloat(5.00); });
+            editRowsOf(shop.dataDir, kItemTable, "PLAIN", [](data::Table& row) { row.field("MATPRICE").setFloat(3.00); });
             c.more(shop.dataDir);
         });
         ASSERT_EQ(backOffice, "done");
