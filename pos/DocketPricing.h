@@ -11,15 +11,16 @@
 //
 // Every input is what was entered, kept on the line in fields of its own
 // (pos/SaleRecords.h, DocketLine): the item's unit price of the day at entry
-// (its special, group or store-wide sale applied), a typed price, the line
-// discount's kind and value, the exemption, and the direction (the sign of
-// its count and amount, lineIsReturn).  Nothing is
+// (its special, group or store-wide sale applied) and its list price then,
+// a typed price, the line discount's kind and value, the exemption, and the
+// direction (the sign of its count and amount, lineIsReturn).  Nothing is
 // read from the line's text, the session's flags or the clock, so a docket
 // held and released days later, open over midnight, or given a new text is
 // priced as it was rung up.  The facts of the item that do not change with
 // the day (its price breaks, its set, whether its group carries GST) are
 // looked up.  A row of an older build (no DISCKIND) falls back to the item's
-// list price, the session's exemption and the line's text, as before.
+// list price, the session's exemption and the line's text, as before; so
+// does a row that kept no list price for it (LISTPRICE 0).
 //
 // The rule, by kind of line:
 //
@@ -33,7 +34,8 @@
 //    price, its units' amount rounded once.  A detail item's line keeps
 //    what its entries charged.
 //  - Price-break lines of an item are charged the break unit price of the
-//    units the item's sale lines hold together, less the special's or group
+//    units the item's sale lines hold together (below the first break, the
+//    list price each line's entry showed), less the special's or group
 //    sale's percentage of the day each was entered; set lines (items sharing
 //    a set number) are charged the set price for the units that make whole
 //    sets, their entry's unit price (typed, else of the day) for the rest,
@@ -100,7 +102,7 @@ struct PricingLine {
     double gst = 0;           // GSTAMT as written
     LineRule rule = LineRule::Stands;
     bool entered = false;     // the line carries its entry's fields (not a row of an older build)
-    double listPrice = 0;     // the item's own unit price
+    double listPrice = 0;     // the item's list price: as its entry showed it (LISTPRICE), else as it stands
     double unitPrice = 0;     // the entry's unit price: typed, else of the day (DAYPRICE)
     BreakPrices breaks;       // Breaks
     double specialPercent = 0;  // Breaks: the special's or group sale's percentage of the day

@@ -45,8 +45,9 @@ const DocketLine* firstWithCode(const std::vector<DocketLine>& lines, const QStr
 // package's component take no further entry; nor does a line keyed with
 // another exemption than the entry's (a line is exempt or not as a whole),
 // or at another price: another price of the day (a special or sale that
-// started or ended since), or another typed price.  A line holds its units
-// at one price; units keyed at another are a line of their own.
+// started or ended since), another typed price, or another list price (the
+// back office changed the item's since).  A line holds its units at one
+// price; units keyed at another are a line of their own.
 // The line's TAXEXEMPT for the entry: 1 keyed tax exempt (charged less its
 // GST), 2 exempt by a touch button (a plain item charged in full).
 int entryExemption(const PostingRequest& r)
@@ -58,7 +59,8 @@ bool keptAtTheEntrysPrice(const DocketLine& l, const PostingRequest& r)
 {
     const bool typed = l.priceTyped != 0;
     return Money::cents(l.dayPrice) == Money::cents(r.dayPrice) && Money::cents(l.salePerc) == Money::cents(r.salePercent)
-           && typed == r.typedPrice.has_value() && (!typed || Money::cents(l.typedPrice) == Money::cents(*r.typedPrice));
+           && typed == r.typedPrice.has_value() && (!typed || Money::cents(l.typedPrice) == Money::cents(*r.typedPrice))
+           && (l.listPrice == 0 || Money::cents(l.listPrice) == Money::cents(r.item.matPrice));
 }
 
 std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, const PostingRequest& r)
@@ -157,6 +159,7 @@ void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& li
     line.priceTyped = r.typedPrice ? 1 : 0;
     line.typedPrice = r.typedPrice.value_or(0);
     line.taxExempt = entryExemption(r);
+    line.listPrice = r.item.matPrice;
 }
 
 } // namespace
@@ -183,6 +186,7 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
     const int salePerc = t.fieldIndex(QStringLiteral("SALEPERC"));
     const int typedPrice = t.fieldIndex(QStringLiteral("TYPEDPRICE"));
     const int priceTyped = t.fieldIndex(QStringLiteral("PRICETYPED"));
+    const int listPrice = t.fieldIndex(QStringLiteral("LISTPRICE"));
     t.forEachEqual(QStringLiteral("SLIPCOY"), slipCoy, [&](const Table& row) {
         DocketLine& l = out.emplace_back();
         l.slipCoy = slipCoy;
@@ -209,6 +213,8 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
             l.typedPrice = row.field(typedPrice).asFloat();
             l.priceTyped = int(row.field(priceTyped).asInteger());
         }
+        if (listPrice >= 0)
+            l.listPrice = row.field(listPrice).asFloat();
     });
     return out;
 }
@@ -717,7 +723,9 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
         const ItemFacts& f = facts_.of(l.matCode);
         if (!f.item)
             continue;
-        p.listPrice = f.item->matPrice;
+        // The list price the entry showed; a row that kept none (an older
+        // build's) is priced from the item's as it stands, as it was then.
+        p.listPrice = p.entered && l.listPrice != 0 ? l.listPrice : f.item->matPrice;
         p.unitPrice = !p.entered ? f.item->matPrice : l.priceTyped ? l.typedPrice : l.dayPrice;
         p.carriesGst = !(f.group && f.group->withoutGst());
         p.taxExempt = p.carriesGst

@@ -221,6 +221,7 @@ bool OptionButtons::PostEntries(const stock::SubRow& row, const std::optional<St
     l.netPrice = Money::dollars(Money::cents(exempt ? dNetAmt - dGSTAmt : dNetAmt));
     l.gstAmt = noGst ? 0 : dGSTAmt;
     l.dayPrice = std::fabs(dNetAmt);
+    l.listPrice = item ? item->matPrice : 0;
     l.discKind = LineDiscountKind::Percent;
     l.taxExempt = exempt ? 1 : 0;
     l.saleDesc = row.itemDesc + (s_.bSaleOn ? OptionText::SalesPromotion : QString());

@@ -61,6 +61,7 @@ void lineColumns(L& l, F&& c)
     c("DISCKIND", l.discKind);
     c("TAXEXEMPT", l.taxExempt);
     c("DISCPRIOR", l.discPrior);
+    c("LISTPRICE", l.listPrice);
 }
 
 template <typename P, typename F>

@@ -175,6 +175,9 @@ struct DocketLine {
                             // in the order given, as lineDiscountsText writes them (pos/DocketPricing.h)
     int taxExempt = 0;      // TAXEXEMPT: 1 entered tax exempt (charged less its GST, carrying
                             // none); 2 by a touch button (a plain item charged in full)
+    double listPrice = 0;   // LISTPRICE: the item's list price (MATPRICE) the entry showed, which
+                            // a price-break line's units below its first break are charged;
+                            // 0 on a row of an older build (the item's list price as it stands)
 };
 
 // DISCKIND of a docket line: the kind of its DISCOUNT ("Item disc" on an

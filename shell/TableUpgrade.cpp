@@ -206,6 +206,9 @@ std::vector<UpgradePair> makePairs()
         {57, {"SalesDet.dbf"}, "DISCPRIOR",
          {"ALTER TABLE SALESDET ADD DISCPRIOR CHAR(120)"},
          "Sales line discounts field could not be created.  Contact Varnok."},
+        {58, {"SalesDet.dbf"}, "LISTPRICE",
+         {"ALTER TABLE SALESDET ADD LISTPRICE DOUBLE(10,2)"},
+         "Sales line list price field could not be created.  Contact Varnok."},
     };
 }
 
@@ -243,6 +246,7 @@ const std::vector<int>& upgradeRunOrder()
         o.push_back(55);
         o.push_back(56);
         o.push_back(57);
+        o.push_back(58);
         return o;
     }();
     return order;

@@ -50,7 +50,8 @@ std::vector<ColumnDef> lineColumns(bool library)
             c.push_back(col);
         // What the line's entry was priced from (pos/SaleRecords.h, DocketLine).
         for (auto col : {up(B("DAYPRICE", 2)), up(B("SALEPERC", 2)), up(B("TYPEDPRICE", 2)), up(I("PRICETYPED")),
-                         up(C("DISCKIND", 1)), up(I("TAXEXEMPT")), up(C("DISCPRIOR", 120))})
+                         up(C("DISCKIND", 1)), up(I("TAXEXEMPT")), up(C("DISCPRIOR", 120)),
+                         up(B("LISTPRICE", 2))})
             c.push_back(col);
     }
     return c;
@@ -82,11 +83,14 @@ std::vector<TableDef> salesTables()
 
     t.push_back({"SalesDet.dbf", lineColumns(false), tags({"SLIPCOY", "COYCODE"}, {"MATCODE", "SALEDATE"}), false,
                  "this system (sale screen)",
-                 "DAYPRICE, SALEPERC, TYPEDPRICE, PRICETYPED, DISCKIND, TAXEXEMPT and DISCPRIOR are this system's: "
+                 "DAYPRICE, SALEPERC, TYPEDPRICE, PRICETYPED, DISCKIND, TAXEXEMPT, DISCPRIOR and LISTPRICE are this "
+                 "system's: "
                  "what a line's entry was priced from, which the docket's pricing reads instead of the line's text, "
                  "the session's flags or the date; rows of older builds have DISCKIND empty. DISCPRIOR holds "
                  "the line discounts given before the one in DISCOUNT and DISCKIND, in order (\"10%;0.5$\"); "
-                 "empty when the line has one discount or none. "
+                 "empty when the line has one discount or none. LISTPRICE is the item's list price the entry "
+                 "showed (MATPRICE then), which a price-break line's units below its first break are charged; "
+                 "0 on rows of older builds, which are priced from the item's list price as it stands. "
                  "MATCODE is 25 characters as the line record gives it (another description "
                  "says 20). Chosen: numeric columns are doubles, SLIPNO an integer. The MATCODE tag is "
                  "this system's: the item sales reports read each item's lines through it (their "

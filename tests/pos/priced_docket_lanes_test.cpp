@@ -4,6 +4,7 @@
 // pricing of the docket's lines that follows it.
 #include "data/LaneProcesses.h"
 #include "fixture_shop.h"
+#include "holding_lane.h"
 #include "lane_fixture.h"
 #include "review_fixture.h"
 #include "pos/CounterReview.h"
@@ -90,6 +91,118 @@ TEST(PricedDocketLanes, ADocketLeftBetweenAPostingAndItsPricingIsPricedWhenTaken
         EXPECT_NEAR(records.header(slip)->netAmt, c.total, 0.001);
         EXPECT_NEAR(records.header(slip)->gstAmt, docketGst(lines), 1e-9);
         EXPECT_EQ(b->dueText().toStdString(), Money::text(c.total).toStdString());
+    }
+}
+
+// The back office's edit of every row of the table whose MATCODE is code.
+void editRowsOf(const QString& dataDir, const QString& table, const QString& code,
+                const std::function<void(data::Table&)>& change)
+{
+    data::Table t;
+    t.open(dataDir, table);
+    for (t.first(); !t.eof(); t.next())
+        if (t.field("MATCODE").asString().trimmed() == code)
+            t.editRow(change);
+}
+
+// Fault it guards: a price-break line of units below its first break was
+// charged the item's list price as the item table held it when the docket
+// was priced, not the list price it was rung up at (BREAK x1 rung up at 4.00,
+// raised to 5.00 by the back office while the docket was held: 5.00 once
+// released), while a plain line keeps the price of the day it was keyed at
+// (PLAIN 2.50, its list price now 3.00).  So did a refund's units beyond
+// those sold; a row that kept no list price (an older build's) is priced
+// from the item's list price as it stands, as before; and an entry at the
+// new list price but the same price of the day (a dollar special since)
+// joined the line and took its units to the new list price.
+TEST(PricedDocketLanes, ABreakLineKeepsTheListPriceItWasRungUpAt)
+{
+    using Keys = std::function<void(HoldingLane&)>;
+    using BackOffice = std::function<void(const QString& dataDir)>;
+    struct Case {
+        const char* name;
+        Keys held;              // keyed before the hold (PLAIN after it)
+        BackOffice more;        // besides BREAK 5.00 and PLAIN 3.00
+        Keys released;          // keyed after the release, before NOGST
+        double breakSold, breakReturned;
+        int breakSaleLines;
+    };
+    const auto sell = [](const char* code, const char* qty) {
+        return [code, qty](HoldingLane& a) { ASSERT_TRUE(a.sell(code, qty)); };
+    };
+    const auto refund = [](const char* code, const char* qty) {
+        return [code, qty](HoldingLane& a) {
+            ASSERT_TRUE(CounterRefunds(*a.counter).RefundCredit());
+            ASSERT_TRUE(a.sell(code, qty));
+            if (a.counter->bRefund)
+                CounterRefunds(*a.counter).RefundCredit();
+            ASSERT_FALSE(a.counter->bRefund);
+        };
+    };
+    const Keys nothing = [](HoldingLane&) {};
+    const BackOffice asIs = [](const QString&) {};
+    const Case cases[] = {
+        {"BREAK x1 sold", sell("BREAK", "1"), asIs, nothing, 4.00, 0, 1},
+        {"BREAK x1 refunded, not sold here", refund("BREAK", "1"), asIs, nothing, 0, -4.00, 0},
+        // The unit sold goes back at what it was charged, the one beyond it
+        // at the refund's own list price.
+        {"BREAK x1 sold, x2 refunded after the release", sell("BREAK", "1"), asIs, refund("BREAK", "2"), 4.00,
+         -9.00, 1},
+        {"a row that kept no list price", sell("BREAK", "1"),
+         [](const QString& dataDir) {
+             editRowsOf(dataDir, kDocketLineTable, "BREAK", [](data::Table& row) { row.field("LISTPRICE").setFloat(0); });
+         },
+         nothing, 5.00, 0, 1},
+        // Half units, so that the item's units stay below its first break.
+        {"BREAK x0.5 keyed again at the same price of the day", sell("BREAK", "0.5"),
+         [](const QString& dataDir) {
+             // A dollar special of 1.00 from now: 5.00 - 1.00, the price of
+             // the day the first unit was keyed at.
+             editRowsOf(dataDir, kItemTable, "BREAK", [](data::Table& row) {
+                 row.field("WARNPER").setFloat(1);
+                 row.field("ITEMDATE").setDate(FixtureShop::promotionFirstDay());
+                 row.field("LAST_ORD").setDate(FixtureShop::promotionLastDay());
+                 row.field("ITEMLIFE").setFloat(1.00);
+             });
+         },
+         sell("BREAK", "0.5"), 0.5 * 4.00 + 0.5 * 5.00, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop;
+        HoldingLane a(shop);
+        c.held(a);
+        ASSERT_TRUE(a.sell("PLAIN"));
+        const double docket = a.counter->dCurrSlipNo;
+        ASSERT_TRUE(a.life->HoldSale());
+        const std::string backOffice = inAnotherLane([&] {
+            editRowsOf(shop.dataDir, kItemTable, "BREAK", [](data::Table& row) { row.field("MATPRICE").setFloat(5.00); });
+            editRowsOf(shop.dataDir, kItemTable, "PLAIN", [](data::Table& row) { row.field("MATPRICE").setFloat(3.00); });
+            c.more(shop.dataDir);
+        });
+        ASSERT_EQ(backOffice, "done");
+        ASSERT_TRUE(a.release(docket));
+        c.released(a);
+        ASSERT_TRUE(a.sell("NOGST"));   // a posting prices the docket again
+        double breakSold = 0, breakReturned = 0, plain = 0;
+        int breakSaleLines = 0;
+        const std::vector<DocketLine> lines = a.counter->records().lines(docket);
+        for (const DocketLine& l : lines) {
+            const QString code = l.matCode.trimmed();
+            if (code == "PLAIN")
+                plain += l.netPrice;
+            if (code != "BREAK")
+                continue;
+            (lineIsReturn(l) ? breakReturned : breakSold) += l.netPrice;
+            breakSaleLines += lineIsReturn(l) ? 0 : 1;
+        }
+        EXPECT_NEAR(plain, 2.50, 0.001);
+        EXPECT_NEAR(breakSold, c.breakSold, 0.001);
+        EXPECT_NEAR(breakReturned, c.breakReturned, 0.001);
+        EXPECT_EQ(breakSaleLines, c.breakSaleLines);
+        EXPECT_NEAR(a.counter->records().header(docket)->netAmt, c.breakSold + c.breakReturned + 2.50 + 3.00, 0.001);
+        EXPECT_NEAR(a.counter->records().header(docket)->gstAmt, docketGst(lines), 1e-9);
     }
 }
 
