@@ -18,9 +18,9 @@ using brindle::testing::ScopedProcessLockCall;
 using brindle::testing::Signal;
 using brindle::testing::startLane;
 
-// A second FileLock of the lane that was refused closed the file, and where
-// locks are kept per process that dropped the first one's lock: another
-// lane then had it (two lanes rewriting one settings file at once).
+// A second FileLock of the lane, refused, closes its descriptor of the
+// file: the first one's lock must stay for other lanes (two lanes would
+// rewrite one settings file at once) and go once its holder lets it go.
 TEST(SharedFileLocks, ALockFileStaysHeldWhileAnotherRoadOfTheLaneIsRefusedIt)
 {
     QTemporaryDir dir;
