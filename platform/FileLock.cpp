@@ -413,7 +413,10 @@ struct OpenFile {
     // or two when the file was opened for reading before it was for writing.
     std::vector<std::pair<int, int>> descriptions;
     std::unordered_map<int, int> descriptionOf;   // an opener's descriptor: its description
-    std::vector<int> closed;                      // openers' descriptors kept until the last goes
+    // Openers' descriptors closed, with their description: kept open until
+    // the last opener goes (closing one would drop the process's locks where
+    // a share keeps them per process) and handed to the next opener.
+    std::vector<std::pair<int, int>> closed;
     std::vector<Holding> held;                    // what each opener holds, as asked (waits included)
 };
 
@@ -712,9 +715,17 @@ int openOnce(const char* path, int flags, LockCall call, const std::function<int
         f->descriptions.emplace_back(opened, flags & O_ACCMODE);
         description = opened;
     }
-    const int fd = ::fcntl(description, F_DUPFD_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;   // the description is closed with the file's last opener
+    int fd = -1;
+    if (const auto kept = std::find_if(f->closed.begin(), f->closed.end(),
+                                       [&](const std::pair<int, int>& c) { return c.second == description; });
+        kept != f->closed.end()) {
+        fd = kept->first;
+        f->closed.erase(kept);
+    } else {
+        fd = ::fcntl(description, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;   // the description is closed with the file's last opener
+    }
     f->descriptionOf[fd] = description;
     o.byFd[fd] = f;
     o.any = true;
@@ -754,12 +765,12 @@ void closeSharedFile(int fd)
         if (const std::shared_ptr<OpenFile> f = o.of(fd)) {
             letGo(*f, fd, dropHeld(*f, fd, 0, kToTheEnd));
             heldReads().remove(fd, 0, 0);
+            f->closed.emplace_back(fd, f->descriptionOf.at(fd));
             f->descriptionOf.erase(fd);
-            f->closed.push_back(fd);
             o.changed.notify_all();
             if (!f->descriptionOf.empty())
                 return;   // closed with the file's last opener
-            for (const int c : f->closed) {
+            for (const auto& [c, description] : f->closed) {
                 o.byFd.erase(c);
                 ::close(c);
             }
