@@ -712,7 +712,9 @@ int openOnce(const char* path, int flags, LockCall call, const std::function<int
             f->call = call;
             o.files.push_back(f);
         }
-        f->descriptions.emplace_back(opened, flags & O_ACCMODE);
+        // Its access as opened: one opened for writing serves readers too.
+        const int has = ::fcntl(opened, F_GETFL);
+        f->descriptions.emplace_back(opened, has >= 0 ? has & O_ACCMODE : access);
         description = opened;
     }
     int fd = -1;
@@ -721,6 +723,9 @@ int openOnce(const char* path, int flags, LockCall call, const std::function<int
         kept != f->closed.end()) {
         fd = kept->first;
         f->closed.erase(kept);
+    } else if (!std::any_of(f->descriptionOf.begin(), f->descriptionOf.end(),
+                            [&](const auto& opener) { return opener.first == description; })) {
+        fd = description;   // the first opener has the description's own descriptor: no second one per file
     } else {
         fd = ::fcntl(description, F_DUPFD_CLOEXEC, 0);
         if (fd < 0)
@@ -736,8 +741,19 @@ int openOnce(const char* path, int flags, LockCall call, const std::function<int
 
 int openSharedFile(const std::string& path, int flags, unsigned mode, LockCall call)
 {
-    return openOnce(path.c_str(), flags & ~O_TRUNC, call,
-                      [&] { return ::open(path.c_str(), (flags & ~O_TRUNC) | O_CLOEXEC, mode); });
+    return openOnce(path.c_str(), flags & ~O_TRUNC, call, [&] {
+        // A reader's description is opened for writing where the file lets
+        // it: a writer of the process later shares it.  Two descriptions of
+        // one file would be one holder where a share keeps locks per
+        // process, and a reader letting a byte go would let go a writer's.
+        const int wanted = (flags & ~O_TRUNC) | O_CLOEXEC;
+        if ((flags & O_ACCMODE) == O_RDONLY) {
+            const int fd = ::open(path.c_str(), (wanted & ~O_ACCMODE) | O_RDWR, mode);
+            if (fd >= 0)
+                return fd;
+        }
+        return ::open(path.c_str(), wanted, mode);
+    });
 }
 
 int openSharedFile(const QString& path, int flags, LockCall call)
@@ -772,7 +788,8 @@ void closeSharedFile(int fd)
                 return;   // closed with the file's last opener
             for (const auto& [c, description] : f->closed) {
                 o.byFd.erase(c);
-                ::close(c);
+                if (c != description)
+                    ::close(c);
             }
             for (const auto& [d, access] : f->descriptions)
                 ::close(d);

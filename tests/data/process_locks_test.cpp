@@ -3,6 +3,7 @@
 // keeps byte locks per process (NFS, SMB, FUSE: the lock call that keeps
 // them so), and objects of one lane refuse each other as two lanes do.
 #include "data/DataError.h"
+#include "data/DeletePlan.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
 #include "support/ProcessLocks.h"
@@ -192,6 +193,35 @@ TEST(ProcessLocks, ObjectsOfOneLaneRefuseEachOtherAsLanesDo)
         EXPECT_EQ(seen, "done");
         platform::closeSharedFile(b);
         platform::closeSharedFile(a);
+    }
+}
+
+// Caught: a delete journal let go by its lane (closed, or removed when
+// done) kept its lock on the lane's one description of the file, so no
+// other lane, nor the lane itself, could take up an unfinished delete.
+TEST(ProcessLocks, ADeleteJournalLetGoIsFreeForEveryLane)
+{
+    for (const bool perProcess : {false, true}) {
+        SCOPED_TRACE(perProcess ? "locks per process" : "the local disk");
+        ScopedProcessLockCall share(perProcess ? processLocks : nullptr);
+        QTemporaryDir dir;
+        {
+            DeletePlanJournal mine(dir.path(), "JobDelete", "J1");
+            ASSERT_TRUE(mine.acquire());
+            EXPECT_FALSE(DeletePlanJournal(dir.path(), "JobDelete", "J1").acquire()) << "two roads of a lane held it";
+        }
+        EXPECT_EQ(brindle::testing::inAnotherLane([&] {
+                      ScopedProcessLockCall lane(perProcess ? processLocks : nullptr);
+                      if (!DeletePlanJournal(dir.path(), "JobDelete", "J1").acquire())
+                          _exit(1);
+                  }),
+                  "done")
+            << "the lock outlived the journal that held it";
+        const int open = brindle::testing::openDescriptors();
+        DeletePlanJournal again(dir.path(), "JobDelete", "J1");
+        EXPECT_TRUE(again.acquire());
+        again.remove();
+        EXPECT_EQ(brindle::testing::openDescriptors(), open) << "the removed journal is still open";
     }
 }
 

@@ -8,9 +8,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+
 namespace shared_file_locks_test {
 
 using brindle::platform::FileLock;
+using brindle::platform::LockKind;
+using brindle::testing::inAnotherLane;
+using brindle::testing::openDescriptors;
 using brindle::testing::laneResult;
 using brindle::testing::LaneChecks;
 using brindle::testing::processLocks;
@@ -49,6 +57,64 @@ TEST(SharedFileLocks, ALockFileStaysHeldWhileAnotherRoadOfTheLaneIsRefusedIt)
         ScopedProcessLockCall share(call);
         EXPECT_TRUE(FileLock(path, 0).held()) << "lane A's lock went with it";
     }
+}
+
+// Caught: a file opened for reading and then for writing had two
+// descriptions, one holder where a share keeps locks per process, so the
+// reader letting its byte go let go the writer's read of it too, and
+// another lane wrote under it.
+TEST(SharedFileLocks, AReaderLettingGoKeepsTheWritersLockOfTheSameByte)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("Items.dbf")).toStdString();
+    for (const bool perProcess : {false, true}) {
+        SCOPED_TRACE(perProcess ? "locks per process" : "the local disk");
+        ScopedProcessLockCall share(perProcess ? processLocks : nullptr);
+        const int writer0 = brindle::platform::openSharedFile(path, O_RDWR | O_CREAT);   // made, then closed
+        brindle::platform::closeSharedFile(writer0);
+        const int reader = brindle::platform::openSharedFile(path, O_RDONLY);
+        const int writer = brindle::platform::openSharedFile(path, O_RDWR);
+        ASSERT_GE(reader, 0);
+        ASSERT_GE(writer, 0);
+        ASSERT_TRUE(brindle::platform::tryLock(reader, LockKind::Read, 5, 1));
+        ASSERT_TRUE(brindle::platform::tryLock(writer, LockKind::Read, 5, 1));
+        EXPECT_FALSE(brindle::platform::tryLock(writer, LockKind::Write, 5, 1)) << "the reader's read was passed over";
+        brindle::platform::closeSharedFile(reader);
+        EXPECT_EQ(inAnotherLane([&] {
+                      ScopedProcessLockCall lane(perProcess ? processLocks : nullptr);
+                      const int other = brindle::platform::openSharedFile(path, O_RDWR);
+                      if (other < 0 || brindle::platform::tryLock(other, LockKind::Write, 5, 1))
+                          _exit(1);
+                  }),
+                  "done")
+            << "another lane wrote the byte the writer still reads";
+        brindle::platform::closeSharedFile(writer);
+    }
+}
+
+// Caught: every file opened through the process's one description took two
+// descriptors (the description's and the opener's), so a lane with many
+// tables open ran out of them twice as soon.
+TEST(SharedFileLocks, ManyFilesOpenAtOnceTakeOneDescriptorEachAndGiveThemBack)
+{
+    QTemporaryDir dir;
+    constexpr int kFiles = 40;
+    const int before = openDescriptors();
+    std::vector<int> fds;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = dir.filePath(QStringLiteral("T%1.dbf").arg(i)).toStdString();
+        fds.push_back(brindle::platform::openSharedFile(path, O_RDWR | O_CREAT));
+        ASSERT_GE(fds.back(), 0);
+        ASSERT_TRUE(brindle::platform::tryLock(fds.back(), LockKind::Write, 1, 1));
+    }
+    EXPECT_EQ(openDescriptors() - before, kFiles);
+    // A second opener of each file takes one more; all closed, none is left.
+    for (int i = 0; i < kFiles; ++i)
+        fds.push_back(brindle::platform::openSharedFile(dir.filePath(QStringLiteral("T%1.dbf").arg(i)).toStdString(), O_RDONLY));
+    EXPECT_EQ(openDescriptors() - before, 2 * kFiles);
+    for (const int fd : fds)
+        brindle::platform::closeSharedFile(fd);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 } // namespace shared_file_locks_test

@@ -7,6 +7,8 @@
 //   ScopedProcessLockCall share(processLocks);   // every lock of the process, until it goes
 #include "platform/FileLock.h"
 
+#include <filesystem>
+
 #include <fcntl.h>
 
 namespace brindle::testing {
@@ -27,5 +29,14 @@ struct ScopedProcessLockCall {
     ScopedProcessLockCall(const ScopedProcessLockCall&) = delete;
     ScopedProcessLockCall& operator=(const ScopedProcessLockCall&) = delete;
 };
+
+// The descriptors the process has open: the entries of /proc/self/fd.
+inline int openDescriptors()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
 
 } // namespace brindle::testing
