@@ -136,7 +136,9 @@ std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QS
     const QString path = QDir(folder).filePath(base + kPlanSuffix);
     // The folder's mode, so that a lane of another user of the shop's group
     // can claim a run this one leaves half done.
-    const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    // The process's one description of it (platform::openSharedFile), as
+    // a claim opens it: the lane's own claim, refused, drops no lock.
+    const int fd = platform::openSharedFile(QFile::encodeName(part).toStdString(), O_CREAT | O_EXCL | O_RDWR, 0600);
     if (fd < 0)
         throw journalError(part, errno);
     (void)::fchmod(fd, platform::sharedFileMode(folder));

@@ -690,7 +690,8 @@ int openOnce(const char* path, int flags, LockCall call, const std::function<int
     };
     struct stat st;
     std::shared_ptr<OpenFile> f;
-    if (((flags & O_NOFOLLOW) ? ::lstat(path, &st) : ::stat(path, &st)) == 0)
+    // O_EXCL makes a file: one found open already is not the one wanted.
+    if (!(flags & O_EXCL) && ((flags & O_NOFOLLOW) ? ::lstat(path, &st) : ::stat(path, &st)) == 0)
         f = o.find(st.st_dev, st.st_ino);
     int description = f ? fitting(*f) : -1;
     if (description < 0) {

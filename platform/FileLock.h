@@ -110,8 +110,11 @@ LockCall lockCall();
 // Opens path as ::open does (flags: O_RDONLY or O_RDWR, with O_CREAT,
 // O_NOFOLLOW and the like; never O_TRUNC) as a descriptor of the process's
 // one description of the file, opening the description when the process
-// has none open for that access.  call, when given, is the lock call of
-// this file instead of setLockCall's.  -1 with errno set on failure.
+// has none open for that access (for writing where the file lets it, also
+// for a reader, so that a writer after it shares it; with O_EXCL always
+// afresh).  The first opener's descriptor is the description's own.  call,
+// when given, is the lock call of this file instead of setLockCall's.  -1
+// with errno set on failure.
 int openSharedFile(const std::string& path, int flags, unsigned mode = 0666, LockCall call = nullptr);
 // openShared's making of a missing file, as a descriptor of the process's
 // one description of it.

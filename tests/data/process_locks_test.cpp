@@ -4,12 +4,14 @@
 // them so), and objects of one lane refuse each other as two lanes do.
 #include "data/DataError.h"
 #include "data/DeletePlan.h"
+#include "data/PlanJournal.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
 #include "support/ProcessLocks.h"
 
 #include "LaneProcesses.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -222,6 +224,31 @@ TEST(ProcessLocks, ADeleteJournalLetGoIsFreeForEveryLane)
         EXPECT_TRUE(again.acquire());
         again.remove();
         EXPECT_EQ(brindle::testing::openDescriptors(), open) << "the removed journal is still open";
+    }
+}
+
+// Caught: a run's new journal was held through a descriptor of its own, so
+// the lane's own claim of it, refused, closed another descriptor of the file
+// and dropped the record lock where a share keeps locks per process; a lane
+// of the build before, which looks at the record lock only, took up the run
+// still going.
+TEST(ProcessLocks, ARunsJournalStaysLockedWhileItsLaneIsRefusedIt)
+{
+    for (const bool perProcess : {false, true}) {
+        SCOPED_TRACE(perProcess ? "locks per process" : "the local disk");
+        ScopedProcessLockCall share(perProcess ? processLocks : nullptr);
+        QTemporaryDir dir;
+        const std::unique_ptr<PlanJournal> run = PlanJournal::create(dir.path(), "PriceRun-", "plan");
+        const QString name = QFileInfo(run->path()).fileName();
+        EXPECT_EQ(PlanJournal::claim(dir.path(), name), nullptr) << "the lane took up its own run";
+        EXPECT_EQ(brindle::testing::inAnotherLane([&] {
+                      ScopedProcessLockCall lane(perProcess ? processLocks : nullptr);
+                      const int fd = ::open(run->path().toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+                      if (fd < 0 || platform::tryLock(fd, platform::LockKind::Write, 0, 0))
+                          _exit(1);
+                  }),
+                  "done")
+            << "a lane of the build before had the record lock of a run going on";
     }
 }
 
