@@ -420,6 +420,12 @@ struct OpenFile {
     std::vector<Holding> held;                    // what each opener holds, as asked (waits included)
 };
 
+// This process's id: asked at every lock of a shared file, and getpid() is
+// a system call each time.  A fork handler gives a child its own.
+std::atomic<pid_t> thisProcess{0};
+void noteProcess() { thisProcess.store(::getpid(), std::memory_order_relaxed); }
+pid_t processId() { return thisProcess.load(std::memory_order_relaxed); }
+
 // Every OpenFile of the process and the descriptors that lead to them.
 struct OpenFiles {
     std::mutex mutex;
@@ -433,13 +439,13 @@ struct OpenFiles {
     std::shared_ptr<OpenFile> of(int fd) const
     {
         const auto it = byFd.find(fd);
-        if (it == byFd.end() || it->second->pid != ::getpid() || !it->second->descriptionOf.contains(fd))
+        if (it == byFd.end() || it->second->pid != processId() || !it->second->descriptionOf.contains(fd))
             return nullptr;
         return it->second;
     }
     std::shared_ptr<OpenFile> find(dev_t dev, ino_t ino) const
     {
-        const pid_t pid = ::getpid();
+        const pid_t pid = processId();
         for (const std::shared_ptr<OpenFile>& f : files)
             if (f->pid == pid && f->dev == dev && f->ino == ino)
                 return f;
@@ -449,7 +455,11 @@ struct OpenFiles {
 
 OpenFiles& openFiles()
 {
-    static auto* files = new OpenFiles;   // outlives the objects that close files at exit
+    static auto* files = [] {
+        noteProcess();
+        ::pthread_atfork(nullptr, nullptr, noteProcess);
+        return new OpenFiles;   // outlives the objects that close files at exit
+    }();
     return *files;
 }
 
@@ -707,7 +717,7 @@ int openOnce(const char* path, int flags, LockCall call, const std::function<int
         f = o.find(st.st_dev, st.st_ino);
         if (!f) {
             f = std::make_shared<OpenFile>();
-            f->pid = ::getpid();
+            f->pid = processId();
             f->dev = st.st_dev;
             f->ino = st.st_ino;
             f->call = call;
@@ -799,7 +809,7 @@ void closeSharedFile(int fd)
         }
         // A descriptor a forked child has from its parent: the parent's
         // opener is no longer this process's.
-        if (const auto it = o.byFd.find(fd); it != o.byFd.end() && it->second->pid != ::getpid())
+        if (const auto it = o.byFd.find(fd); it != o.byFd.end() && it->second->pid != processId())
             o.byFd.erase(it);
     }
     ::close(fd);
