@@ -5,6 +5,7 @@
 #include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/TableIndex.h"
+#include "platform/FileLock.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +29,7 @@ DeletePlanJournal::DeletePlanJournal(const QString& dataDir, const QString& pref
 
 DeletePlanJournal::~DeletePlanJournal()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    platform::closeSharedFile(fd_);   // lets the journal's lock go
 }
 
 bool DeletePlanJournal::acquire()
@@ -99,10 +99,8 @@ void DeletePlanJournal::writePlan(const JournalPlan& plan, bool durable)
 void DeletePlanJournal::remove()
 {
     QFile::remove(path_);
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    platform::closeSharedFile(fd_);
+    fd_ = -1;
 }
 
 DeleteOutcome runJournalled(DeletePlanJournal& journal, JournalPlan& plan,

@@ -50,13 +50,13 @@ QString FolderLock::acquire(const QString& dataDir, Mode mode, int waitMs)
 {
     release();
     const QString path = platform::Paths::findFile(dataDir, kFileName);
-    const int fd = platform::openShared(path, O_NOFOLLOW);
+    const int fd = platform::openSharedFile(path, O_NOFOLLOW);
     if (fd < 0)
         return QStringLiteral("The lock file %1 cannot be opened: %2.")
             .arg(path, QString::fromLocal8Bit(std::strerror(errno)));
     const auto kind = mode == Mode::Shared ? platform::LockKind::Read : platform::LockKind::Write;
     if (!platform::lockWithin(fd, kind, kFolderLockByte, 1, waitMs)) {
-        ::close(fd);
+        platform::closeSharedFile(fd);
         if (mode == Mode::Shared)
             return QStringLiteral("The data in %1 is being saved or restored on another lane.  Try again when that "
                                   "has finished.")
@@ -71,8 +71,7 @@ QString FolderLock::acquire(const QString& dataDir, Mode mode, int waitMs)
 void FolderLock::release()
 {
     if (fd_ >= 0) {
-        platform::unlock(fd_, kFolderLockByte, 1);
-        ::close(fd_);
+        platform::closeSharedFile(fd_);
         fd_ = -1;
     }
 }

@@ -98,8 +98,7 @@ QByteArray readWhole(int fd, const QString& path, qint64 limit = std::numeric_li
 
 PlanJournal::~PlanJournal()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    platform::closeSharedFile(fd_);
 }
 
 int lockedJournal(const QString& path, bool create)
@@ -108,21 +107,21 @@ int lockedJournal(const QString& path, bool create)
     // A lane that held it may remove the file and another make it anew
     // between the open and the lock: then try the new file.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = create ? platform::openShared(path) : ::open(encoded.constData(), O_RDWR | O_CLOEXEC);
+        const int fd = create ? platform::openSharedFile(path) : platform::openSharedFile(encoded.toStdString(), O_RDWR);
         if (fd < 0) {
             if (create)
                 throw DataError("The journal " + path.toStdString() + " could not be made: " + std::strerror(errno));
             return -1;
         }
         if (!lockWholeFile(fd)) {
-            ::close(fd);
+            platform::closeSharedFile(fd);
             return -1;
         }
         struct stat byName {}, byFd {};
         if (::stat(encoded.constData(), &byName) == 0 && ::fstat(fd, &byFd) == 0 && byName.st_ino == byFd.st_ino
             && byName.st_dev == byFd.st_dev)
             return fd;
-        ::close(fd);
+        platform::closeSharedFile(fd);
         if (!create)
             return -1;   // finished meanwhile: not taken up again
     }
@@ -137,7 +136,9 @@ std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QS
     const QString path = QDir(folder).filePath(base + kPlanSuffix);
     // The folder's mode, so that a lane of another user of the shop's group
     // can claim a run this one leaves half done.
-    const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    // The process's one description of it (platform::openSharedFile), as
+    // a claim opens it: the lane's own claim, refused, drops no lock.
+    const int fd = platform::openSharedFile(QFile::encodeName(part).toStdString(), O_CREAT | O_EXCL | O_RDWR, 0600);
     if (fd < 0)
         throw journalError(part, errno);
     (void)::fchmod(fd, platform::sharedFileMode(folder));
@@ -255,7 +256,7 @@ std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByte
     };
     // Without following a link and without waiting on a pipe's writer: the
     // name is checked for what it is before a byte is read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = platform::openSharedFile(QFile::encodeName(path).toStdString(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT)
             return std::nullopt;
@@ -276,10 +277,10 @@ std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByte
         if (bytes.size() > maxBytes)
             throw refused("it grows while it is read");
     } catch (...) {
-        ::close(fd);
+        platform::closeSharedFile(fd);
         throw;
     }
-    ::close(fd);
+    platform::closeSharedFile(fd);
     QByteArray found;
     return unframeJournal(bytes, marks, found, path, unframedBefore);
 }

@@ -77,10 +77,10 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
                      "completed.", files.dbf.c_str());
             files = locateTable(folder, name);
         }
-        int f = ::open(files.dbf.c_str(), O_RDWR | O_CLOEXEC);
+        int f = platform::openSharedFile(files.dbf, O_RDWR);
         writable = f >= 0;
         if (f < 0 && (errno == EACCES || errno == EROFS) && openMode == OpenMode::Shared)
-            f = ::open(files.dbf.c_str(), O_RDONLY | O_CLOEXEC);
+            f = platform::openSharedFile(files.dbf, O_RDONLY);
         if (f < 0)
             throw DataError("The table " + name.toStdString() + " (" + files.dbf + ") could not be opened: "
                 + std::strerror(errno));
@@ -88,7 +88,7 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         localFile = platform::fileSystemKind(fd) == platform::FileSystemKind::Local;
         const bool exclusive = openMode == OpenMode::Exclusive;
         if (!tryLock(fd, exclusive ? LockKind::Write : LockKind::Read, kOpenLockOffset, 1)) {
-            ::close(fd);
+            platform::closeSharedFile(fd);
             fd = -1;
             if (exclusive)
                 throw DataError("The table " + name.toStdString() + " cannot be opened exclusively: it is in use by another user.");
@@ -101,7 +101,7 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         if (fstat(fd, &byFd) == 0 && ::stat(files.dbf.c_str(), &byPath) == 0
             && (byFd.st_ino != byPath.st_ino || byFd.st_dev != byPath.st_dev) && attempt < 5) {
             openLock.release();
-            ::close(fd);
+            platform::closeSharedFile(fd);
             fd = -1;
             continue;
         }
@@ -466,7 +466,7 @@ bool Table::Impl::vouchedElsewhere() const
     held.l_whence = SEEK_SET;
     held.l_start = kMemoVouchOffset;
     held.l_len = 1;
-    return ::fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type == F_RDLCK;
+    return platform::heldBy(fd, &held) == 0 && held.l_type == F_RDLCK;
 }
 
 void Table::Impl::noteMemoEnd(uint32_t end)
@@ -512,8 +512,7 @@ void Table::Impl::closeFiles()
     memoSizeSeen = 0;
     memoVouch.release();
     unmapHeader();
-    if (fd >= 0)
-        ::close(fd);
+    platform::closeSharedFile(fd);
     fd = -1;
     state = TableState::Inactive;
     knownHead.reset();
@@ -698,7 +697,7 @@ size_t Table::Impl::readRows(uint32_t start, uint32_t n, uint8_t* dst)
             held.l_whence = SEEK_SET;
             held.l_start = lockFrom;
             held.l_len = n;
-            if (::fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type != F_UNLCK && held.l_len > 0
+            if (platform::heldBy(fd, &held) == 0 && held.l_type != F_UNLCK && held.l_len > 0
                 && held.l_start <= kHeaderLockOffset - 1 && held.l_start + held.l_len - 1 < kHeaderLockOffset)
                 foreignHeld = std::pair{uint32_t(kHeaderLockOffset - (held.l_start + held.l_len - 1)),
                                         uint32_t(kHeaderLockOffset - held.l_start)};
@@ -2389,11 +2388,11 @@ namespace {
 // write tells no less than the one before or after it).
 bool indexNotesEditsNow(const std::string& indexPath)
 {
-    const int fd = ::open(indexPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::openSharedFile(indexPath, O_RDONLY);
     if (fd < 0)
         return true;
     const bool noted = cdx::indexNotesEdits(fd);
-    ::close(fd);
+    platform::closeSharedFile(fd);
     return noted;
 }
 

@@ -8,6 +8,9 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <limits>
+#include <memory>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -15,6 +18,8 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -27,7 +32,20 @@ namespace brindle::platform {
 
 namespace {
 
-bool setLock(int fd, short type, off_t start, off_t length, int command = F_OFD_SETLK)
+int systemLockCall(int fd, int cmd, struct flock* fl)
+{
+    return ::fcntl(fd, cmd, fl);
+}
+
+std::atomic<LockCall> processLockCall{systemLockCall};
+
+// call: a file's own lock call, or null for setLockCall's.
+int callLock(LockCall call, int fd, int cmd, struct flock* fl)
+{
+    return (call ? call : processLockCall.load(std::memory_order_relaxed))(fd, cmd, fl);
+}
+
+bool setLock(int fd, short type, off_t start, off_t length, int command = F_OFD_SETLK, LockCall call = nullptr)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
@@ -37,7 +55,7 @@ bool setLock(int fd, short type, off_t start, off_t length, int command = F_OFD_
     fl.l_len = length;
     fl.l_pid = 0;   // required for open file description locks
     for (;;) {
-        if (fcntl(fd, command, &fl) == 0)
+        if (callLock(call, fd, command, &fl) == 0)
             return true;
         if (errno == EINTR && command == F_OFD_SETLK)
             continue;
@@ -59,7 +77,7 @@ constexpr int kStoppedTurnMs = 20;
 
 // True when another open of the file holds the byte in a way that stands in
 // the way of kind (any holder for a writer, a writer for a reader).
-bool byteTaken(int fd, LockKind kind, off_t start, off_t length)
+bool byteTaken(int fd, LockKind kind, off_t start, off_t length, LockCall call = nullptr)
 {
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
@@ -68,7 +86,7 @@ bool byteTaken(int fd, LockKind kind, off_t start, off_t length)
     fl.l_start = start;
     fl.l_len = length;
     fl.l_pid = 0;
-    return fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+    return callLock(call, fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
 }
 
 // The read locks this process holds through lockWithin, by file: a lane
@@ -254,16 +272,17 @@ struct Wanted {
     int turnFd = -1;
     off_t turn = 0;
     QString turnPath;
+    LockCall call = nullptr;   // the file's own lock call, or null
 };
 
 // The whole of what is wanted, without waiting; nothing is held when false.
 bool take(const Wanted& w)
 {
-    if (!setLock(w.fd, lockType(w.kind), w.start, w.length))
+    if (!setLock(w.fd, lockType(w.kind), w.start, w.length, F_OFD_SETLK, w.call))
         return false;
     if (!w.withFlock || setFlock(w.fd, false))
         return true;
-    setLock(w.fd, F_UNLCK, w.start, w.length);
+    setLock(w.fd, F_UNLCK, w.start, w.length, F_OFD_SETLK, w.call);
     return false;
 }
 
@@ -281,7 +300,7 @@ bool waitTake(const Wanted& w, const Deadline& deadline)
 {
     const short type = lockType(w.kind);
     const auto range = [&](bool wait) {
-        return setLock(w.fd, type, w.start, w.length, wait ? F_OFD_SETLKW : F_OFD_SETLK);
+        return setLock(w.fd, type, w.start, w.length, wait ? F_OFD_SETLKW : F_OFD_SETLK, w.call);
     };
     if (!w.withFlock)
         return waitFor(range, deadline);
@@ -295,7 +314,7 @@ bool waitTake(const Wanted& w, const Deadline& deadline)
             return false;
         if (setFlock(w.fd, false))
             return true;
-        setLock(w.fd, F_UNLCK, w.start, w.length);
+        setLock(w.fd, F_UNLCK, w.start, w.length, F_OFD_SETLK, w.call);
         if (deadline.passed())
             return false;
     }
@@ -306,7 +325,7 @@ bool waitInTurn(Wanted& w, int timeoutMs)
     // A writer waits behind any lane waiting its turn; a reader behind a
     // writer waiting its turn, unless this lane already reads the lock.
     const auto attempt = [&] {
-        return (w.turnFd < 0 || !byteTaken(w.turnFd, w.kind, w.turn, 1)
+        return (w.turnFd < 0 || !byteTaken(w.turnFd, w.kind, w.turn, 1, w.call)
                 || (w.kind == LockKind::Read && heldReads().holds(w.fd, w.start)))
             && take(w);
     };
@@ -343,7 +362,7 @@ bool waitInTurn(Wanted& w, int timeoutMs)
     std::optional<std::chrono::steady_clock::time_point> freeSince;
     bool tookFree = false;
     const auto lookAbout = [&] {
-        if (byteTaken(w.fd, LockKind::Write, w.start, w.length)) {
+        if (byteTaken(w.fd, LockKind::Write, w.start, w.length, w.call)) {
             freeSince.reset();
             return false;
         }
@@ -358,13 +377,201 @@ bool waitInTurn(Wanted& w, int timeoutMs)
         return tookFree;
     };
     const short type = lockType(w.kind);
-    if (!waitFor([&](bool wait) { return setLock(w.turnFd, type, w.turn, 1, wait ? F_OFD_SETLKW : F_OFD_SETLK); },
-                 deadline, lookAbout))
+    if (!waitFor(
+            [&](bool wait) { return setLock(w.turnFd, type, w.turn, 1, wait ? F_OFD_SETLKW : F_OFD_SETLK, w.call); },
+            deadline, lookAbout))
         return false;
     if (tookFree)
         return true;
     const bool got = waitTake(w, deadline);
-    setLock(w.turnFd, F_UNLCK, w.turn, 1);
+    setLock(w.turnFd, F_UNLCK, w.turn, 1, F_OFD_SETLK, w.call);
+    return got;
+}
+
+// ---------------------------------------------------------------- one description of a file per process
+
+constexpr off_t kToTheEnd = std::numeric_limits<off_t>::max();
+off_t endOf(off_t start, off_t length) { return length == 0 ? kToTheEnd : start + length; }
+off_t lengthOf(off_t start, off_t end) { return end == kToTheEnd ? 0 : end - start; }
+
+// Bytes start to end (exclusive) that one opener holds.
+struct Holding {
+    int opener;   // the opener's descriptor
+    LockKind kind;
+    off_t start;
+    off_t end;
+    bool flocked = false;   // a whole lock file's lock, flock() with it
+};
+
+// A file this process has open through openSharedFile.
+struct OpenFile {
+    pid_t pid = 0;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    LockCall call = nullptr;
+    // The descriptions opened, with their access (O_RDONLY or O_RDWR): one,
+    // or two when the file was opened for reading before it was for writing.
+    std::vector<std::pair<int, int>> descriptions;
+    std::unordered_map<int, int> descriptionOf;   // an opener's descriptor: its description
+    // Openers' descriptors closed, with their description: kept open until
+    // the last opener goes (closing one would drop the process's locks where
+    // a share keeps them per process) and handed to the next opener.
+    std::vector<std::pair<int, int>> closed;
+    std::vector<Holding> held;                    // what each opener holds, as asked (waits included)
+};
+
+// This process's id: asked at every lock of a shared file, and getpid() is
+// a system call each time.  A fork handler gives a child its own.
+std::atomic<pid_t> thisProcess{0};
+void noteProcess() { thisProcess.store(::getpid(), std::memory_order_relaxed); }
+pid_t processId() { return thisProcess.load(std::memory_order_relaxed); }
+
+// Every OpenFile of the process and the descriptors that lead to them.
+struct OpenFiles {
+    std::mutex mutex;
+    std::condition_variable changed;   // a lock let go: waiters in the process look again
+    std::vector<std::shared_ptr<OpenFile>> files;
+    std::unordered_map<int, std::shared_ptr<OpenFile>> byFd;
+    std::atomic<bool> any{false};
+
+    // The file fd is an opener of in this process; null for any other
+    // descriptor (one a forked child has from its parent among them).
+    std::shared_ptr<OpenFile> of(int fd) const
+    {
+        const auto it = byFd.find(fd);
+        if (it == byFd.end() || it->second->pid != processId() || !it->second->descriptionOf.contains(fd))
+            return nullptr;
+        return it->second;
+    }
+    std::shared_ptr<OpenFile> find(dev_t dev, ino_t ino) const
+    {
+        const pid_t pid = processId();
+        for (const std::shared_ptr<OpenFile>& f : files)
+            if (f->pid == pid && f->dev == dev && f->ino == ino)
+                return f;
+        return nullptr;
+    }
+};
+
+OpenFiles& openFiles()
+{
+    static auto* files = [] {
+        noteProcess();
+        ::pthread_atfork(nullptr, nullptr, noteProcess);
+        return new OpenFiles;   // outlives the objects that close files at exit
+    }();
+    return *files;
+}
+
+// The holding of another opener that stands in the way of kind over start
+// to end; null when none does.
+const Holding* inTheWay(const OpenFile& f, int opener, LockKind kind, off_t start, off_t end)
+{
+    for (const Holding& h : f.held)
+        if (h.opener != opener && h.start < end && start < h.end
+            && (kind == LockKind::Write || h.kind == LockKind::Write))
+            return &h;
+    return nullptr;
+}
+
+// Takes out of the opener's holdings the bytes start to end; returns what
+// it held of them (a piece of a whole lock file's lock is its lock).
+std::vector<Holding> dropHeld(OpenFile& f, int opener, off_t start, off_t end)
+{
+    std::vector<Holding> dropped;
+    std::vector<Holding> kept;
+    for (const Holding& h : f.held) {
+        if (h.opener != opener || h.end <= start || end <= h.start) {
+            kept.push_back(h);
+            continue;
+        }
+        dropped.push_back({opener, h.kind, std::max(h.start, start), std::min(h.end, end), h.flocked});
+        if (h.start < start)
+            kept.push_back({opener, h.kind, h.start, start, false});
+        if (end < h.end)
+            kept.push_back({opener, h.kind, end, h.end, false});
+    }
+    f.held = std::move(kept);
+    return dropped;
+}
+
+// Unlocks in the kernel the bytes start to end of the opener's description
+// that no other opener of that description holds.
+void unlockFree(const OpenFile& f, int opener, off_t start, off_t end)
+{
+    const int description = f.descriptionOf.at(opener);
+    std::vector<std::pair<off_t, off_t>> others;
+    for (const Holding& h : f.held)
+        if (h.opener != opener && h.start < end && start < h.end && f.descriptionOf.at(h.opener) == description)
+            others.emplace_back(std::max(h.start, start), std::min(h.end, end));
+    std::sort(others.begin(), others.end());
+    off_t from = start;
+    for (const auto& [s, e] : others) {
+        if (s > from)
+            setLock(opener, F_UNLCK, from, lengthOf(from, s), F_OFD_SETLK, f.call);
+        from = std::max(from, e);
+    }
+    if (from < end)
+        setLock(opener, F_UNLCK, from, lengthOf(from, end), F_OFD_SETLK, f.call);
+}
+
+// Lets go in the kernel what the opener held of dropped: the bytes no other
+// opener of its description holds, then a whole lock file's flock().
+void letGo(const OpenFile& f, int opener, const std::vector<Holding>& dropped)
+{
+    bool flocked = false;
+    for (const Holding& h : dropped) {
+        unlockFree(f, opener, h.start, h.end);
+        flocked = flocked || h.flocked;
+    }
+    if (flocked)
+        ::flock(opener, LOCK_UN);
+}
+
+// A lock of a shared file's bytes: waits up to timeoutMs while another
+// opener of this process holds them in the way, notes them as this
+// opener's (so that no other opener takes them while the kernel is asked),
+// then has kernel take them from the other lanes with the time left; on
+// failure the opener holds what it held before.
+bool lockShared(OpenFiles& o, int fd, LockKind kind, off_t start, off_t length, int timeoutMs, bool flocked,
+                const std::function<bool(LockCall call, int leftMs)>& kernel)
+{
+    std::unique_lock lock(o.mutex);
+    const std::shared_ptr<OpenFile> f = o.of(fd);
+    if (!f) {
+        lock.unlock();
+        return kernel(nullptr, timeoutMs);
+    }
+    const off_t end = endOf(start, length);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    while (inTheWay(*f, fd, kind, start, end)) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EAGAIN;
+            return false;
+        }
+        o.changed.wait_until(lock, deadline);
+    }
+    std::vector<Holding> before = dropHeld(*f, fd, start, end);
+    f->held.push_back({fd, kind, start, end, flocked});
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const int leftMs = timeoutMs <= 0 ? timeoutMs : std::max(0, int(left.count()));
+    // A try takes no time: it is made under the process's lock; a wait is
+    // made without it, the bytes noted as this opener's meanwhile.
+    bool got = false;
+    if (leftMs <= 0) {
+        got = kernel(f->call, leftMs);
+    } else {
+        lock.unlock();
+        got = kernel(f->call, leftMs);
+        lock.lock();
+    }
+    if (!got) {
+        const int err = errno;
+        dropHeld(*f, fd, start, end);
+        f->held.insert(f->held.end(), before.begin(), before.end());
+        o.changed.notify_all();
+        errno = err;
+    }
     return got;
 }
 
@@ -375,20 +582,40 @@ int lockWaitSignal()
     return SIGRTMIN + 7;
 }
 
+void setLockCall(LockCall call)
+{
+    processLockCall = call ? call : systemLockCall;
+}
+
+LockCall lockCall()
+{
+    return processLockCall.load(std::memory_order_relaxed);
+}
+
 bool tryLock(int fd, LockKind kind, off_t start, off_t length)
 {
-    return setLock(fd, lockType(kind), start, length);
+    OpenFiles& o = openFiles();
+    if (!o.any.load(std::memory_order_relaxed))
+        return setLock(fd, lockType(kind), start, length);
+    return lockShared(o, fd, kind, start, length, 0, false,
+                      [&](LockCall call, int) { return setLock(fd, lockType(kind), start, length, F_OFD_SETLK, call); });
 }
 
 bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
 {
-    Wanted w;
-    w.fd = w.turnFd = fd;
-    w.kind = kind;
-    w.start = start;
-    w.length = length;
-    w.turn = turnOffset(start);
-    const bool got = waitInTurn(w, timeoutMs);
+    const auto inTurn = [&](LockCall call, int leftMs) {
+        Wanted w;
+        w.fd = w.turnFd = fd;
+        w.kind = kind;
+        w.start = start;
+        w.length = length;
+        w.turn = turnOffset(start);
+        w.call = call;
+        return waitInTurn(w, leftMs);
+    };
+    OpenFiles& o = openFiles();
+    const bool got = o.any.load(std::memory_order_relaxed) ? lockShared(o, fd, kind, start, length, timeoutMs, false, inTurn)
+                                                           : inTurn(nullptr, timeoutMs);
     if (got && kind == LockKind::Read)
         heldReads().add(fd, start, length);
     return got;
@@ -396,24 +623,196 @@ bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
 
 void unlock(int fd, off_t start, off_t length)
 {
+    OpenFiles& o = openFiles();
+    if (o.any.load(std::memory_order_relaxed)) {
+        const std::lock_guard lock(o.mutex);
+        if (const std::shared_ptr<OpenFile> f = o.of(fd)) {
+            letGo(*f, fd, dropHeld(*f, fd, start, endOf(start, length)));
+            o.changed.notify_all();
+            heldReads().remove(fd, start, length);
+            return;
+        }
+    }
     setLock(fd, F_UNLCK, start, length);
     heldReads().remove(fd, start, length);
 }
 
 bool lockWholeWithin(int fd, const QString& turnPath, int timeoutMs)
 {
-    Wanted w;
-    w.fd = fd;
-    w.withFlock = true;
-    w.turn = turnOffset(0);
-    w.turnPath = turnPath;
-    // The turn is looked at when some lane ever waited for this lock.
-    if (!turnPath.isEmpty())
-        w.turnFd = ::open(QFile::encodeName(turnPath).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    const bool got = waitInTurn(w, timeoutMs < 0 ? INT_MAX : timeoutMs);
-    if (w.turnFd >= 0)
-        ::close(w.turnFd);
-    return got;
+    const auto inTurn = [&](LockCall call, int leftMs) {
+        Wanted w;
+        w.fd = fd;
+        w.withFlock = true;
+        w.turn = turnOffset(0);
+        w.turnPath = turnPath;
+        w.call = call;
+        // The turn is looked at when some lane ever waited for this lock.
+        if (!turnPath.isEmpty())
+            w.turnFd = ::open(QFile::encodeName(turnPath).constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        const bool got = waitInTurn(w, leftMs);
+        if (w.turnFd >= 0)
+            ::close(w.turnFd);
+        return got;
+    };
+    const int wait = timeoutMs < 0 ? INT_MAX : timeoutMs;
+    OpenFiles& o = openFiles();
+    return o.any.load(std::memory_order_relaxed) ? lockShared(o, fd, LockKind::Write, 0, 0, wait, true, inTurn)
+                                                 : inTurn(nullptr, wait);
+}
+
+int heldBy(int fd, struct flock* fl)
+{
+    OpenFiles& o = openFiles();
+    LockCall call = nullptr;
+    if (o.any.load(std::memory_order_relaxed)) {
+        const std::lock_guard lock(o.mutex);
+        if (const std::shared_ptr<OpenFile> f = o.of(fd)) {
+            const LockKind kind = fl->l_type == F_RDLCK ? LockKind::Read : LockKind::Write;
+            if (const Holding* h = inTheWay(*f, fd, kind, fl->l_start, endOf(fl->l_start, fl->l_len))) {
+                fl->l_type = h->kind == LockKind::Read ? F_RDLCK : F_WRLCK;
+                fl->l_whence = SEEK_SET;
+                fl->l_start = h->start;
+                fl->l_len = lengthOf(h->start, h->end);
+                fl->l_pid = -1;   // as the kernel names the holder of a description's lock
+                return 0;
+            }
+            call = f->call;
+        }
+    }
+    fl->l_pid = 0;
+    return callLock(call, fd, F_OFD_GETLK, fl);
+}
+
+namespace {
+
+// The opener of a shared file: a descriptor of the process's description
+// of the file that open (called when it has none that will do) opens.
+int openOnce(const char* path, int flags, LockCall call, const std::function<int()>& open)
+{
+    OpenFiles& o = openFiles();
+    const std::lock_guard lock(o.mutex);
+    const int access = flags & O_ACCMODE;
+    const auto fitting = [&](const OpenFile& f) {
+        for (const auto& [fd, has] : f.descriptions)
+            if (has == O_RDWR || has == access)
+                return fd;
+        return -1;
+    };
+    struct stat st;
+    std::shared_ptr<OpenFile> f;
+    // O_EXCL makes a file: one found open already is not the one wanted.
+    if (!(flags & O_EXCL) && ((flags & O_NOFOLLOW) ? ::lstat(path, &st) : ::stat(path, &st)) == 0)
+        f = o.find(st.st_dev, st.st_ino);
+    int description = f ? fitting(*f) : -1;
+    if (description < 0) {
+        const int opened = open();
+        if (opened < 0)
+            return -1;
+        if (::fstat(opened, &st) != 0) {
+            const int err = errno;
+            ::close(opened);
+            errno = err;
+            return -1;
+        }
+        f = o.find(st.st_dev, st.st_ino);
+        if (!f) {
+            f = std::make_shared<OpenFile>();
+            f->pid = processId();
+            f->dev = st.st_dev;
+            f->ino = st.st_ino;
+            f->call = call;
+            o.files.push_back(f);
+        }
+        // Its access as opened: one opened for writing serves readers too.
+        const int has = ::fcntl(opened, F_GETFL);
+        f->descriptions.emplace_back(opened, has >= 0 ? has & O_ACCMODE : access);
+        description = opened;
+    }
+    int fd = -1;
+    if (const auto kept = std::find_if(f->closed.begin(), f->closed.end(),
+                                       [&](const std::pair<int, int>& c) { return c.second == description; });
+        kept != f->closed.end()) {
+        fd = kept->first;
+        f->closed.erase(kept);
+    } else if (!std::any_of(f->descriptionOf.begin(), f->descriptionOf.end(),
+                            [&](const auto& opener) { return opener.first == description; })) {
+        fd = description;   // the first opener has the description's own descriptor: no second one per file
+    } else {
+        fd = ::fcntl(description, F_DUPFD_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;   // the description is closed with the file's last opener
+    }
+    f->descriptionOf[fd] = description;
+    o.byFd[fd] = f;
+    o.any = true;
+    return fd;
+}
+
+} // namespace
+
+int openSharedFile(const std::string& path, int flags, unsigned mode, LockCall call)
+{
+    return openOnce(path.c_str(), flags & ~O_TRUNC, call, [&] {
+        // A reader's description is opened for writing where the file lets
+        // it: a writer of the process later shares it.  Two descriptions of
+        // one file would be one holder where a share keeps locks per
+        // process, and a reader letting a byte go would let go a writer's.
+        const int wanted = (flags & ~O_TRUNC) | O_CLOEXEC;
+        if ((flags & O_ACCMODE) == O_RDONLY) {
+            const int fd = ::open(path.c_str(), (wanted & ~O_ACCMODE) | O_RDWR, mode);
+            if (fd >= 0)
+                return fd;
+        }
+        return ::open(path.c_str(), wanted, mode);
+    });
+}
+
+int openSharedFile(const QString& path, int flags, LockCall call)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return openOnce(name.constData(), O_RDWR | flags, call, [&] { return openShared(path, flags); });
+}
+
+bool isSharedFile(int fd)
+{
+    OpenFiles& o = openFiles();
+    if (!o.any.load(std::memory_order_relaxed))
+        return false;
+    const std::lock_guard lock(o.mutex);
+    return o.of(fd) != nullptr;
+}
+
+void closeSharedFile(int fd)
+{
+    if (fd < 0)
+        return;
+    OpenFiles& o = openFiles();
+    if (o.any.load(std::memory_order_relaxed)) {
+        const std::lock_guard lock(o.mutex);
+        if (const std::shared_ptr<OpenFile> f = o.of(fd)) {
+            letGo(*f, fd, dropHeld(*f, fd, 0, kToTheEnd));
+            heldReads().remove(fd, 0, 0);
+            f->closed.emplace_back(fd, f->descriptionOf.at(fd));
+            f->descriptionOf.erase(fd);
+            o.changed.notify_all();
+            if (!f->descriptionOf.empty())
+                return;   // closed with the file's last opener
+            for (const auto& [c, description] : f->closed) {
+                o.byFd.erase(c);
+                if (c != description)
+                    ::close(c);
+            }
+            for (const auto& [d, access] : f->descriptions)
+                ::close(d);
+            std::erase(o.files, f);
+            return;
+        }
+        // A descriptor a forked child has from its parent: the parent's
+        // opener is no longer this process's.
+        if (const auto it = o.byFd.find(fd); it != o.byFd.end() && it->second->pid != processId())
+            o.byFd.erase(it);
+    }
+    ::close(fd);
 }
 
 unsigned sharedFileMode(const QString& folder)
@@ -463,19 +862,20 @@ int openShared(const QString& path, int flags)
 
 FileLock::FileLock(const QString& path, int waitMs)
 {
-    const int fd = openShared(path);
+    const int fd = openSharedFile(path);
     if (fd < 0)
         return;
     if (lockWholeWithin(fd, path + QStringLiteral(".turn"), waitMs))
         fd_ = fd;
     else
-        ::close(fd);
+        closeSharedFile(fd);
 }
 
 FileLock::~FileLock()
 {
-    if (fd_ >= 0)
-        ::close(fd_);   // closing the description releases both locks
+    if (fd_ < 0)
+        return;
+    closeSharedFile(fd_);   // lets both locks go
 }
 
 } // namespace brindle::platform

@@ -57,9 +57,32 @@
 // A whole-file lock covers every byte of its file, so its turn is byte
 // turnOffset(0) of a file beside it, the lock file's name with ".turn" (made
 // by the first lane that waits, never removed).
+//
+// One open description of a file per process.  A share whose client keeps
+// byte locks per process (NFS, SMB, FUSE) turns them into classic POSIX
+// locks: closing any descriptor of a file drops every lock the process
+// holds on it, so a report that opens a table and closes it would drop the
+// record lock a form of the same lane holds.  So the files whose bytes are
+// locked (tables, memo and index files, lock files) are opened by
+// openSharedFile: the process opens a file once (found by device and inode,
+// by a stat, which opens nothing), and every opener gets a descriptor of its
+// own (a dup) of that one description; closeSharedFile lets its locks go
+// and keeps the descriptor open until the file's last opener closes.  The
+// kernel sees one holder for all of them, so which descriptor holds which
+// bytes is kept here, in the process: two openers of one file in one
+// process refuse each other (tryLock, lockWithin, lockWholeWithin, heldBy)
+// as two lanes do, a lock is let go in the kernel only where no other
+// opener still holds it, and a wait for a byte another opener holds waits
+// here for it to go.  The bytes and kinds locked in the kernel are those
+// each opener asked for, as before.  A forked child shares nothing with its
+// parent's openers: what it opens it opens afresh.
 #include <QString>
 
+#include <string>
+
 #include <sys/types.h>
+
+struct flock;
 
 namespace brindle::platform {
 
@@ -76,12 +99,44 @@ unsigned sharedFileMode(const QString& folder);
 
 enum class LockKind { Read, Write };
 
+// The call every lock and look at a lock goes through (fcntl by default).
+// Tests of a share put one here: one that fails (a share that carries no
+// byte locks) or one that keeps the locks per process.
+using LockCall = int (*)(int fd, int cmd, struct flock* fl);
+void setLockCall(LockCall call);
+// The call setLockCall set (fcntl when none).
+LockCall lockCall();
+
+// Opens path as ::open does (flags: O_RDONLY or O_RDWR, with O_CREAT,
+// O_NOFOLLOW and the like; never O_TRUNC) as a descriptor of the process's
+// one description of the file, opening the description when the process
+// has none open for that access (for writing where the file lets it, also
+// for a reader, so that a writer after it shares it; with O_EXCL always
+// afresh).  The first opener's descriptor is the description's own.  call,
+// when given, is the lock call of this file instead of setLockCall's.  -1
+// with errno set on failure.
+int openSharedFile(const std::string& path, int flags, unsigned mode = 0666, LockCall call = nullptr);
+// openShared's making of a missing file, as a descriptor of the process's
+// one description of it.
+int openSharedFile(const QString& path, int flags = 0, LockCall call = nullptr);
+// Lets go every lock fd holds and closes it; the description stays open
+// while another opener of the file in this process has it.  Closes any
+// other descriptor as ::close does.
+void closeSharedFile(int fd);
+// Whether fd is a descriptor openSharedFile gave this process.
+bool isSharedFile(int fd);
+// Who else holds a lock that stands in the way of fl (as F_OFD_GETLK fills
+// it in: l_type F_UNLCK when nobody does): another opener of this process
+// first, then the other lanes.  0, or -1 with errno set.
+int heldBy(int fd, struct flock* fl);
+
 constexpr off_t kTurnBase = 0x100000000;
 inline off_t turnOffset(off_t lockStart) { return kTurnBase + lockStart; }
 // The signal that ends a lock wait at its deadline (SIGRTMIN + 7).
 int lockWaitSignal();
 
-// Non-blocking attempt at a byte range; false when another holder conflicts.
+// Non-blocking attempt at a byte range; false when another holder conflicts
+// (errno EAGAIN or EACCES) or the lock call fails (errno says why).
 bool tryLock(int fd, LockKind kind, off_t start, off_t length);
 // Takes the byte range, waiting in turn up to timeoutMs for it; false when
 // it was not had by then (at once when timeoutMs is 0 or less).

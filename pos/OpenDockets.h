@@ -45,13 +45,17 @@
 // has it on screen.  A mark kept some other way (a file per docket) would
 // outlive a lane that dies, where a byte lock goes with it.
 //
-// Two objects of one program exclude each other as two lanes do.  They
-// share one open description of the file, closed with the last of them, so
-// that a share whose client keeps the locks per process (NFS, SMB, FUSE)
-// drops no mark when some object closes the file (OpenDockets::Shared).
+// Two objects of one program exclude each other as two lanes do.  Each opens
+// the file through platform::openSharedFile: the process has one open
+// description of it, closed with the last object, so that a share whose
+// client keeps the locks per process (NFS, SMB, FUSE) drops no mark when a
+// road of the lane (the review's probe, the start's completion of journals)
+// opens and closes the file; which object holds which byte is kept in the
+// process, so that its objects refuse each other, and openElsewhere and
+// laneWith answer for the lane's other objects before the kernel is asked
+// about the other lanes.  A forked child opens its own.
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 struct flock;
@@ -104,16 +108,15 @@ public:
     // The byte of a docket's mark.
     static long long byteOf(double slipNo, int coyCode);
 
-    // The lock call every mark goes through (fcntl by default).  Tests of a
-    // share without byte locks put one here that fails.
+    // The lock call every mark goes through (platform::setLockCall's by
+    // default).  Tests of a share without byte locks put one here that fails.
     using LockCall = int (*)(int fd, int cmd, struct flock* fl);
     static void setLockCall(LockCall call);
 
-    // The process's one open description of a marks file (OpenDockets.cpp).
-    struct Shared;
-
 private:
-    // Under the process's lock of the marks: 0, or the errno of a failed call.
+    // Whether the file is open for this process (not a forked child's copy).
+    bool mine() const;
+    // 0, or the errno of a failed call.
     int takeSlot();
     void writeRecord(double slipNo, int coyCode);
     void dropMark();
@@ -121,7 +124,7 @@ private:
 
     QString path_;
     QString laneName_;
-    std::shared_ptr<Shared> shared_;    // null when the file cannot be opened
+    int fd_ = -1;                       // -1 when the file cannot be opened
     int slot_ = -1;                     // the lane's slot, once taken
     std::optional<long long> marked_;   // the byte locked
     mutable QString problem_;

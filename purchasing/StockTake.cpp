@@ -7,6 +7,7 @@
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
 #include "platform/Dialogs.h"
+#include "platform/FileLock.h"
 #include "purchasing/RecordColumns.h"
 #include "purchasing/StockControl.h"
 #include "purchasing/TypedNumber.h"
@@ -98,11 +99,7 @@ public:
     AppliedNote& operator=(const AppliedNote&) = delete;
     // Closed without removing: a note of rows not yet deleted stays for
     // the next step to complete.
-    ~AppliedNote()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    ~AppliedNote() { platform::closeSharedFile(fd_); }
 
     // The count of work row recNo (of item code) is in its item.
     void add(uint32_t recNo, const QString& code)
@@ -126,7 +123,7 @@ public:
         if (fd_ < 0)
             return;
         ::unlink(QFile::encodeName(path_).constData());
-        ::close(fd_);
+        platform::closeSharedFile(fd_);
         fd_ = -1;
     }
 
@@ -178,11 +175,11 @@ void completeStockTakeUpdates(const QString& dataFolder)
             }
             work.flush();
         } catch (...) {
-            ::close(fd);
+            platform::closeSharedFile(fd);
             throw;
         }
         ::unlink(QFile::encodeName(path).constData());
-        ::close(fd);
+        platform::closeSharedFile(fd);
     }
 }
 

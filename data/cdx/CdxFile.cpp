@@ -115,18 +115,18 @@ CdxFile::CdxFile(const std::string& path, const std::string& label, TrailFor tra
 {
     if (!trailFor_)
         trailFor_ = [](const std::string&) -> uint8_t { return ' '; };
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    fd_ = platform::openSharedFile(path, O_RDWR | (create ? O_CREAT : 0));
     if (fd_ < 0)
         throw DataError("Cannot open the index file " + path + " of table " + label + ": " + errnoText());
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
-        ::close(fd_);
+        platform::closeSharedFile(fd_);
         fd_ = -1;
         throw DataError("The index file " + path + " of table " + label + " is not a file.");
     }
     if (::fstat(fd_, &st) == 0 && st.st_size == 0) {
         if (!create) {
-            ::close(fd_);
+            platform::closeSharedFile(fd_);
             fd_ = -1;
             throw DataError("The index file " + path + " of table " + label + " is empty; a re-index rebuilds it.");
         }
@@ -142,8 +142,7 @@ CdxFile::CdxFile(const std::string& path, const std::string& label, TrailFor tra
 
 CdxFile::~CdxFile()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    platform::closeSharedFile(fd_);
 }
 
 void CdxFile::damaged(const std::string& why) const
@@ -515,7 +514,7 @@ bool CdxFile::slotHeldElsewhere(int slot) const
     fl.l_whence = SEEK_SET;
     fl.l_start = kSlotLockBase + slot;
     fl.l_len = 1;
-    if (::fcntl(fd_, F_OFD_GETLK, &fl) != 0)
+    if (platform::heldBy(fd_, &fl) != 0)
         return true;   // cannot tell: do not call a live lane dead
     return fl.l_type != F_UNLCK;
 }
@@ -536,12 +535,7 @@ void CdxFile::beginChange(uint32_t recno, const std::function<bool()>& needed)
                 return;
             }
             for (int i = 0; i < kSlotCount; ++i) {
-                struct flock fl {};
-                fl.l_type = F_WRLCK;
-                fl.l_whence = SEEK_SET;
-                fl.l_start = kSlotLockBase + i;
-                fl.l_len = 1;
-                if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0)
+                if (!platform::tryLock(fd_, platform::LockKind::Write, kSlotLockBase + i, 1))
                     continue;
                 heldSlot_ = i;
                 changeRebuilds_ = getLE32(header_ + kRebuildOffset);
@@ -582,12 +576,7 @@ void CdxFile::releaseChange()
 {
     if (heldSlot_ < 0)
         return;
-    struct flock fl {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = kSlotLockBase + heldSlot_;
-    fl.l_len = 1;
-    ::fcntl(fd_, F_OFD_SETLK, &fl);
+    platform::unlock(fd_, kSlotLockBase + heldSlot_, 1);
     heldSlot_ = -1;
 }
 

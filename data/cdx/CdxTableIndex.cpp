@@ -47,12 +47,12 @@ uint32_t heldRecords(int fd, const std::string& tablePath)
 
 uint32_t tableRecordCount(const std::string& tablePath)
 {
-    int fd = ::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = platform::openSharedFile(tablePath, O_RDONLY);
     if (fd < 0)
         throw DataError("Cannot read the table file " + tablePath);
     struct Close {
         int fd;
-        ~Close() { ::close(fd); }
+        ~Close() { platform::closeSharedFile(fd); }
     } close{fd};
     return heldRecords(fd, tablePath);
 }
@@ -60,7 +60,7 @@ uint32_t tableRecordCount(const std::string& tablePath)
 // Marks the table file as having a structural index (header byte 28, bit 0).
 void setIndexFlag(const std::string& tablePath)
 {
-    int fd = ::open(tablePath.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = platform::openSharedFile(tablePath, O_RDWR);
     if (fd < 0)
         return;
     uint8_t flag = 0;
@@ -70,7 +70,7 @@ void setIndexFlag(const std::string& tablePath)
             // The index still works; only the hint for other programs is lost.
         }
     }
-    ::close(fd);
+    platform::closeSharedFile(fd);
 }
 
 // --------------------------------------------------------------- the order
@@ -403,7 +403,7 @@ CdxTableIndex::CdxTableIndex(const TableIndexContext& ctx, const std::string& in
     file_->setLockWait(ctx.lockWaitMs);
     if (create)
         setIndexFlag(tablePath_);
-    tableFd_ = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    tableFd_ = platform::openSharedFile(tablePath_, O_RDONLY);
     if (tableFd_ < 0)
         throw DataError("Cannot read the table file " + tablePath_);
     file_->setMender([this](CdxFile&, const std::vector<uint32_t>& stale, bool rebuildAll) {
@@ -414,7 +414,7 @@ CdxTableIndex::CdxTableIndex(const TableIndexContext& ctx, const std::string& in
 CdxTableIndex::~CdxTableIndex()
 {
     if (tableFd_ >= 0)
-        ::close(tableFd_);
+        platform::closeSharedFile(tableFd_);
 }
 
 // --------------------------------------------------------------- binding
@@ -914,7 +914,7 @@ bool CdxTableIndex::tornSinceSync(uint32_t upTo, uint32_t rows)
 
 bool CdxTableIndex::rebuildFromTable(const std::string& why)
 {
-    const int fd = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::openSharedFile(tablePath_, O_RDONLY);
     if (fd < 0)
         return false;
     const bool locked = dbf::lockWithin(fd, dbf::LockKind::Read, dbf::kHeaderLockOffset, 1, kWriterWaitMs);
@@ -931,7 +931,7 @@ bool CdxTableIndex::rebuildFromTable(const std::string& why)
         }
         dbf::unlock(fd, dbf::kHeaderLockOffset, 1);
     }
-    ::close(fd);
+    platform::closeSharedFile(fd);
     return built;
 }
 
@@ -959,7 +959,7 @@ std::optional<std::string> CdxTableIndex::validate(uint32_t tableRecords, bool w
 
 bool CdxTableIndex::rebuildDamaged(const std::string& why)
 {
-    const int fd = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::openSharedFile(tablePath_, O_RDONLY);
     if (fd < 0)
         return false;
     bool built = false;
@@ -980,7 +980,7 @@ bool CdxTableIndex::rebuildDamaged(const std::string& why)
         }
         dbf::unlock(fd, dbf::kHeaderLockOffset, 1);
     }
-    ::close(fd);
+    platform::closeSharedFile(fd);
     return built;
 }
 
@@ -992,7 +992,7 @@ std::optional<std::string> CdxTableIndex::validateOnce(uint32_t tableRecords, bo
     int fd = -1;
     bool alone = !waitForWriters;   // no lane appends meanwhile
     if (waitForWriters) {
-        fd = ::open(tablePath_.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = platform::openSharedFile(tablePath_, O_RDONLY);
         if (fd >= 0 && dbf::lockWithin(fd, dbf::LockKind::Read, dbf::kHeaderLockOffset, 1, kWriterWaitMs)) {
             tableRecords = heldRecords(fd, tablePath_);
             alone = true;
@@ -1006,7 +1006,7 @@ std::optional<std::string> CdxTableIndex::validateOnce(uint32_t tableRecords, bo
             if (locked)
                 dbf::unlock(fd, dbf::kHeaderLockOffset, 1);
             if (fd >= 0)
-                ::close(fd);
+                platform::closeSharedFile(fd);
         }
     } close{fd, alone && waitForWriters};
     uint32_t known = 0;

@@ -27,8 +27,7 @@ struct Fd {
     int fd = -1;
     ~Fd()
     {
-        if (fd >= 0)
-            ::close(fd);
+        platform::closeSharedFile(fd);
     }
 };
 
@@ -90,7 +89,7 @@ struct Row {
 
 std::string backlinkOf(const std::string& tablePath)
 {
-    Fd f{::open(tablePath.c_str(), O_RDONLY | O_CLOEXEC)};
+    Fd f{platform::openSharedFile(tablePath, O_RDONLY)};
     if (f.fd < 0)
         return {};
     uint8_t head[kFileHeaderSize];
@@ -121,7 +120,7 @@ std::vector<std::string> longFieldNames(const std::string& tablePath, const Reco
     if (dbc.empty())
         return {};
     try {
-        Fd f{::open(dbc.c_str(), O_RDONLY | O_CLOEXEC)};
+        Fd f{platform::openSharedFile(dbc, O_RDONLY)};
         if (f.fd < 0)
             return {};
         const uint64_t size = fileSize(f.fd, dbc);

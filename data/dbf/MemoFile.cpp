@@ -31,9 +31,9 @@ void MemoFile::open(const std::string& path, bool writable)
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         throw DataError("The memo file " + path + " is not a file (it is a folder).");
-    int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    int fd = platform::openSharedFile(path, writable ? O_RDWR : O_RDONLY);
     if (fd < 0 && writable && (errno == EACCES || errno == EROFS))
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = platform::openSharedFile(path, O_RDONLY);
     if (fd < 0)
         throw DataError("The memo file " + path + " could not be opened: " + std::strerror(errno));
     fd_ = fd;
@@ -53,8 +53,7 @@ void MemoFile::open(const std::string& path, bool writable)
 
 void MemoFile::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    platform::closeSharedFile(fd_);
     fd_ = -1;
 }
 

@@ -150,11 +150,11 @@ namespace {
 
 void syncOpened(const std::string& path, int (*sync)(int))
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::openSharedFile(path, O_RDONLY);
     if (fd < 0)
         throw DataError("Could not open " + path + ": " + std::strerror(errno));
     const int rc = sync(fd);
-    ::close(fd);
+    platform::closeSharedFile(fd);
     if (rc != 0)
         throw DataError("Could not write " + path + ": " + std::strerror(errno));
 }
@@ -245,13 +245,13 @@ int syncChangedData(int fd)
 void syncIndexBetweenChanges(const std::string& path, int waitMs, const std::function<bool(int fd)>& beforeSync,
                              const std::function<void(int fd)>& afterSync)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = platform::openSharedFile(path, O_RDWR);
     if (fd < 0)
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = platform::openSharedFile(path, O_RDONLY);
     if (fd < 0)
         throw DataError("Could not open " + path + ": " + std::strerror(errno));
     if (!lockWithin(fd, LockKind::Read, kHeaderLockOffset, 1, waitMs)) {
-        ::close(fd);
+        platform::closeSharedFile(fd);
         throw DataError("The index file " + path + " is locked by another lane.");
     }
     struct Release {
@@ -259,7 +259,7 @@ void syncIndexBetweenChanges(const std::string& path, int waitMs, const std::fun
         ~Release()
         {
             unlock(fd, kHeaderLockOffset, 1);
-            ::close(fd);
+            platform::closeSharedFile(fd);
         }
     } release{fd};
     if (beforeSync && !beforeSync(fd))

@@ -5,10 +5,12 @@
 #include "data/Table.h"
 #include "data/sql/ConnectionImpl.h"
 #include "data/sql/SqlDialect.h"
+#include "platform/FileLock.h"
 #include "platform/Paths.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -226,7 +228,7 @@ QString quoted(const QString& name)
 
 bool readDescriptors(const QString& path, QByteArray& out)
 {
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    const int fd = platform::openSharedFile(QFile::encodeName(path).toStdString(), O_RDONLY);
     if (fd < 0)
         return false;
     uint8_t head[32];
@@ -240,7 +242,7 @@ bool readDescriptors(const QString& path, QByteArray& out)
             out.clear();
         }
     }
-    ::close(fd);
+    platform::closeSharedFile(fd);
     return ok;
 }
 

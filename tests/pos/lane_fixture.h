@@ -10,6 +10,7 @@
 #include "fixture_shop.h"
 #include "platform/Paths.h"
 #include "pos/OpenDockets.h"
+#include "support/ProcessLocks.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -83,13 +84,6 @@ inline int noLocks(int, int, struct flock*)
 {
     errno = ENOLCK;
     return -1;
-}
-
-// A share whose client keeps byte locks per process (NFS, SMB, FUSE):
-// classic POSIX locks, which closing any descriptor of the file drops.
-inline int processLocks(int fd, int cmd, struct flock* fl)
-{
-    return ::fcntl(fd, cmd == F_OFD_SETLK ? F_SETLK : cmd == F_OFD_GETLK ? F_GETLK : cmd, fl);
 }
 
 struct ScopedLockCall {
