@@ -8,6 +8,8 @@
 #include "LaneProcesses.h"
 #include "data/DataError.h"
 #include "data/DeletePlan.h"
+#include "data/KeptValues.h"
+#include "data/dbf/FileIo.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/cdx/CdxFile.h"
@@ -22,6 +24,8 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+
+#include <fcntl.h>
 
 using namespace brindle::data;
 using namespace brindle::testing;
@@ -354,6 +358,48 @@ TEST_F(RowBatchTest, AKeyedRowBetweenChangedRowsIsNotWrittenAheadOfItsIndex)
     EXPECT_TRUE(other.seek({"C4"}));
     EXPECT_EQ(other.recNo(), 4u);
     EXPECT_FALSE(other.seek({"NEW4"}));
+}
+
+// Regression: while a reader on this machine kept a log of the table, the
+// commit's logged write of its plain rows took the batch's own record locks
+// into its shared hold and let them go with it, so the keyed rows after it
+// were written with no lock at all and another lane could write them
+// between.  The span stays locked until the commit is done.
+TEST_F(RowBatchTest, TheSpanStaysLockedThroughTheCommitWhileAReaderKeepsALog)
+{
+    Table reader;
+    reader.open(folder, "Materials");
+    KeptValues kept({"MATCODE"});
+    kept.update(reader);
+    const QString path = findTableFile(folder, "Materials");
+    const auto lockable = [&](uint32_t recno) {
+        return laneResult(startLane([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            const bool got = fd >= 0 && dbf::tryLock(fd, dbf::LockKind::Write, dbf::recordLockOffset(recno), 1);
+            ::close(fd);
+            return got ? 0 : 1;
+        }));
+    };
+    Table t;
+    t.open(folder, "Materials");
+    RowBatch batch(t);
+    ASSERT_TRUE(batch.hold({2, 9, {3, 4, 5}}));
+    setQty(t, 3, 30);
+    t.goTo(4);
+    t.edit();
+    t.field("MATCODE").setString("NEW4");
+    t.post();
+    std::vector<std::string> during;   // row 4 (keyed, written last), row 7 (unchanged)
+    Table::Impl::afterRecordWritten = [&](uint32_t) {
+        if (during.empty())
+            during = {lockable(4), lockable(7)};
+    };
+    batch.commit();
+    Table::Impl::afterRecordWritten = nullptr;
+    EXPECT_EQ(during, (std::vector<std::string>{"1 failed checks", "1 failed checks"}))
+        << "another lane could lock rows of the span before the commit was done";
+    EXPECT_EQ(lockable(4), "done");
+    EXPECT_EQ(rows()[3], "NEW4/4");
 }
 
 // Appends a batch at a time: other lanes count none of the batch's rows
