@@ -125,6 +125,9 @@ struct Passes {
     std::condition_variable ended;
     int running = 0;
     std::atomic<bool> quitting{false};
+    // A fork is under way (from the wait for the passes to the fork's end):
+    // no pass starts, so the child inherits none.
+    std::atomic<bool> forking{false};
     // The passes' threads, joined once their pass ended: by the next pass
     // that starts, and by a fork (so the child is forked from a process of
     // one thread) or the program's end.
@@ -163,11 +166,35 @@ void awaitPasses()
     joinEnded(lock);
 }
 
+// Before a fork: every pass ended and its thread joined, and the passes'
+// lock held until the fork is done, so that no pass starts in between (a
+// list opening on another thread starts none) and the child never inherits
+// the lock held by a thread it does not have.
+void holdPassesForFork()
+{
+    Passes& p = passes();
+    std::unique_lock<std::mutex> lock(p.mutex);
+    for (;;) {
+        p.ended.wait(lock, [&] { return p.running == 0; });
+        if (p.threads.empty())
+            break;
+        joinEnded(lock);
+    }
+    p.forking.store(true, std::memory_order_relaxed);
+    lock.release();
+}
+
+void letPassesGoAfterFork()
+{
+    passes().forking.store(false, std::memory_order_relaxed);
+    passes().mutex.unlock();
+}
+
 void watchForksAndQuitting()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        ::pthread_atfork(awaitPasses, nullptr, nullptr);
+        ::pthread_atfork(holdPassesForFork, letPassesGoAfterFork, letPassesGoAfterFork);
         std::atexit([] {
             passes().quitting.store(true, std::memory_order_relaxed);
             awaitPasses();
@@ -210,7 +237,7 @@ void KeptValues::updateAside(const QString& dataFolder, const QString& table)
         return;
     awaitAside();
     watchForksAndQuitting();
-    if (passes().quitting.load(std::memory_order_relaxed))
+    if (passes().quitting.load(std::memory_order_relaxed) || passes().forking.load(std::memory_order_relaxed))
         return;
     auto aside = std::make_shared<Aside>();
     std::unique_lock<std::mutex> lock(passes().mutex);

@@ -1324,6 +1324,8 @@ std::vector<RowLog::LockRange> Table::Impl::ownRecordLocks(uint32_t r) const
         own.push_back({recordLock.start(), recordLock.length()});
     if (held && held->locks.held())
         own.push_back({held->locks.start(), held->locks.length()});
+    if (committedLocks && committedLocks->held())
+        own.push_back({committedLocks->start(), committedLocks->length()});
     if (r != 0)
         own.push_back({recordLockOffset(r), 1});
     return own;
@@ -1483,6 +1485,11 @@ void Table::Impl::commitBatch()
     // Whatever happens below, the batch and its locks go with this step.
     HeldRows h = std::move(*held);
     held.reset();
+    committedLocks = &h.locks;
+    struct Committed {
+        const LockGuard*& locks;
+        ~Committed() { locks = nullptr; }
+    } committed{committedLocks};
     const size_t len = header.recordLength;
     // Rows whose keys change go one by one through the index, as an edit
     // does; the others are written in runs of neighbouring records, under

@@ -305,6 +305,9 @@ struct Table::Impl {
     // r's, which every writer of r holds, when r is given): a logged write
     // holds the table's other record locks around them (RowLog::before).
     std::vector<RowLog::LockRange> ownRecordLocks(uint32_t r = 0) const;
+    // The locks of the batch being committed (held no more, but its locks
+    // are ours until the commit is done): among ownRecordLocks meanwhile.
+    const dbf::LockGuard* committedLocks = nullptr;
     void writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8_t* newRecord, size_t from, size_t length);
     void writeDeletedFlag(uint8_t flag);
     // See data/RowBatch.h.

@@ -15,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <stdexcept>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -817,6 +820,54 @@ TEST(KeptValues, APassAsideEndsBeforeAForkAndStopsWhenClosedOrQuitting)
                   })),
                   "done");
     }
+}
+
+} // namespace
+
+namespace {
+
+// A step the fork's own preparation runs after the data layer's (a handler
+// registered before any pass aside ran runs after theirs).
+std::atomic<std::function<void()>*> whileForking{nullptr};
+[[maybe_unused]] const int whileForkingRegistered = ::pthread_atfork(
+    [] {
+        if (std::function<void()>* step = whileForking.load())
+            (*step)();
+    },
+    nullptr, nullptr);
+
+// Regression: a list opening on another thread just as a lane forked (after
+// the fork had waited for the passes aside) started a pass the forked lane
+// inherited without its thread: the lane waited for it for good, or took
+// values it never read as read.  No pass starts while a fork is under way;
+// that list's first keystroke reads the values itself.
+TEST(KeptValues, AListOpeningOnAnotherThreadAsALaneForksLeavesTheLaneNoPass)
+{
+    QTemporaryDir dir;
+    makeThings(dir.path(), 2300);
+    KeptValues earlier({"NAME", "CODE"});   // (the fork's wait is set up by the first pass aside)
+    earlier.updateAside(dir.path(), "Things");
+    earlier.awaitAside();
+    KeptValues opening({"NAME", "CODE"});
+    std::function<void()> openOnAnotherThread = [&] {
+        std::thread([&] { opening.updateAside(dir.path(), "Things"); }).join();
+    };
+    whileForking.store(&openOnAnotherThread);
+    const pid_t lane = brindle::testing::startLane([&] {
+        whileForking.store(nullptr);
+        Table t;
+        t.open(dir.path(), "Things");
+        if (const uint64_t read = opening.update(t); read != 2300)
+            throw std::runtime_error("the lane read " + std::to_string(read) + " rows: a pass read the others");
+        checkTheRowsInALane(opening, dir.path());
+        return 0;
+    });
+    whileForking.store(nullptr);
+    EXPECT_EQ(brindle::testing::laneResult(lane), "done");
+    Table t;
+    t.open(dir.path(), "Things");
+    opening.update(t);
+    expectTheRows(opening, dir.path());
 }
 
 } // namespace

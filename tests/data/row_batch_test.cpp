@@ -8,6 +8,8 @@
 #include "LaneProcesses.h"
 #include "data/DataError.h"
 #include "data/DeletePlan.h"
+#include "data/KeptValues.h"
+#include "data/dbf/FileIo.h"
 #include "data/RowBatch.h"
 #include "data/Table.h"
 #include "data/cdx/CdxFile.h"
@@ -22,6 +24,8 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+
+#include <fcntl.h>
 
 using namespace brindle::data;
 using namespace brindle::testing;
@@ -354,6 +358,69 @@ TEST_F(RowBatchTest, AKeyedRowBetweenChangedRowsIsNotWrittenAheadOfItsIndex)
     EXPECT_TRUE(other.seek({"C4"}));
     EXPECT_EQ(other.recNo(), 4u);
     EXPECT_FALSE(other.seek({"NEW4"}));
+}
+
+// Regression: while a reader on this machine kept a log of the table, a
+// logged write of the commit (a run of plain rows, or a keyed row) took the
+// batch's own record locks into its shared hold and let them go with it:
+// the rows written after it were written with no lock of the batch's, and
+// another lane could lock and write them between.  The span stays locked
+// (refusing even a reader's shared lock) until the commit is done.
+TEST_F(RowBatchTest, TheSpanStaysLockedThroughTheCommitWhileAReaderKeepsALog)
+{
+    Table reader;
+    reader.open(folder, "Materials");
+    KeptValues kept({"MATCODE"});
+    kept.update(reader);
+    const QString path = findTableFile(folder, "Materials");
+    // Whether another lane gets record recno's lock of that kind at once.
+    const auto lockable = [&](uint32_t recno, dbf::LockKind kind) {
+        return laneResult(startLane([&] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            const bool got = fd >= 0 && dbf::tryLock(fd, kind, dbf::recordLockOffset(recno), 1);
+            ::close(fd);
+            return got ? 0 : 1;
+        }));
+    };
+    const struct Case {
+        const char* what;
+        uint32_t plainRow;          // its QTY changed (0: none)
+        std::vector<uint32_t> keyedRows;   // their MATCODE changed
+        size_t probeAtWrite;        // the row written (1-based) after which the rows are tried
+        std::vector<uint32_t> probed;
+    } cases[] = {
+        {"after a run of plain rows, before a keyed row", 3, {4}, 1, {4, 7}},
+        {"between two keyed rows", 0, {5, 6}, 2, {6, 8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Table t;
+        t.open(folder, "Materials");
+        RowBatch batch(t);
+        ASSERT_TRUE(batch.hold({2, 9, {}}));
+        if (c.plainRow)
+            setQty(t, c.plainRow, 100);
+        for (const uint32_t r : c.keyedRows) {
+            t.goTo(r);
+            t.edit();
+            t.field("MATCODE").setString(QStringLiteral("NEW%1").arg(r));
+            t.post();
+        }
+        size_t writes = 0;
+        std::vector<std::string> during;
+        Table::Impl::afterRecordWritten = [&](uint32_t) {
+            if (++writes == c.probeAtWrite)
+                for (const uint32_t r : c.probed)
+                    during.push_back(lockable(r, dbf::LockKind::Read));
+        };
+        batch.commit();
+        Table::Impl::afterRecordWritten = nullptr;
+        EXPECT_EQ(during, std::vector<std::string>(c.probed.size(), "1 failed checks"))
+            << "another lane could lock rows of the span before the commit was done";
+        EXPECT_EQ(lockable(c.probed.front(), dbf::LockKind::Write), "done");
+        for (const uint32_t r : c.keyedRows)
+            EXPECT_EQ(rows()[r - 1], "NEW" + std::to_string(r) + "/" + std::to_string(r));
+    }
 }
 
 // Appends a batch at a time: other lanes count none of the batch's rows
