@@ -504,6 +504,32 @@ TEST(KeptValues, AnotherProgramsWriteInTheTickOfALanesLoggedWriteIsSeen)
     }
 }
 
+// A lane's write of row 3 as the table writes a row -- the log's stat, the
+// row's bytes, the log's entry -- in a process of its own, stopping for the
+// test after its stat or after its bytes: it sends `reached`, then waits for
+// `goOn`.
+pid_t laneWritingRowThree(KeptThings& k, bool stopAfterTheBytes, brindle::testing::Signal& reached,
+                          brindle::testing::Signal& goOn)
+{
+    return brindle::testing::startLane([&k, stopAfterTheBytes, &reached, &goOn] {
+        const int fd = ::open(QFile::encodeName(k.path).constData(), O_RDWR);
+        if (fd < 0)
+            return 1;
+        RowLog::Before before = RowLog::before(fd);
+        const off_t row3 = off_t(headerLengthOf(k.path)) + off_t(2) * k.t.structure().recordLength
+                         + off_t(k.t.structure().fields[size_t(k.t.fieldIndex("PAD1"))].offset);
+        if (stopAfterTheBytes && ::pwrite(fd, "sold", 4, row3) != 4)
+            return 1;
+        reached.send();
+        goOn.wait();
+        if (!stopAfterTheBytes && ::pwrite(fd, "sold", 4, row3) != 4)
+            return 1;
+        RowLog::written(fd, before, 3, 1);
+        ::close(fd);
+        return 0;
+    });
+}
+
 // Regression: another program's write between a lane's stat of the file
 // before its write and the write itself moves the time before the lane's
 // write moves it again: the log's entry spans both, and only the lane's row
@@ -516,23 +542,7 @@ TEST(KeptValues, AnotherProgramsWriteWithinALanesLoggedWriteIsSeen)
         ClockInTheTick clock;
         clock.pastTheTick = 3'000'000'000;
         brindle::testing::Signal statted, written;
-        // The lane's write of row 3 as the table writes a row: the log's
-        // stat, the row's bytes, the log's entry.
-        const pid_t lane = brindle::testing::startLane([&] {
-            const int fd = ::open(QFile::encodeName(k.path).constData(), O_RDWR);
-            if (fd < 0)
-                return 1;
-            RowLog::Before before = RowLog::before(fd);
-            statted.send();
-            written.wait();
-            const off_t at = off_t(headerLengthOf(k.path)) + off_t(2) * k.t.structure().recordLength
-                           + off_t(k.t.structure().fields[size_t(k.t.fieldIndex("PAD1"))].offset);
-            if (::pwrite(fd, "sold", 4, at) != 4)
-                return 1;
-            RowLog::written(fd, before, 3, 1);
-            ::close(fd);
-            return 0;
-        });
+        const pid_t lane = laneWritingRowThree(k, false, statted, written);
         ASSERT_TRUE(statted.wait());
         c.write(k.t, k.path);
         written.send();
@@ -670,23 +680,7 @@ TEST(KeptValues, AnotherProgramsWriteInsideALanesLoggedWriteOnFineStampsIsSeen)
             SCOPED_TRACE(std::string(at.what) + ", " + c.what);
             KeptThings k(300);
             brindle::testing::Signal reached, goOn;
-            const pid_t lane = brindle::testing::startLane([&] {
-                const int fd = ::open(QFile::encodeName(k.path).constData(), O_RDWR);
-                if (fd < 0)
-                    return 1;
-                RowLog::Before before = RowLog::before(fd);
-                const off_t row3 = off_t(headerLengthOf(k.path)) + off_t(2) * k.t.structure().recordLength
-                                 + off_t(k.t.structure().fields[size_t(k.t.fieldIndex("PAD1"))].offset);
-                if (at.afterTheLanesBytes && ::pwrite(fd, "sold", 4, row3) != 4)
-                    return 1;
-                reached.send();
-                goOn.wait();
-                if (!at.afterTheLanesBytes && ::pwrite(fd, "sold", 4, row3) != 4)
-                    return 1;
-                RowLog::written(fd, before, 3, 1);
-                ::close(fd);
-                return 0;
-            });
+            const pid_t lane = laneWritingRowThree(k, at.afterTheLanesBytes, reached, goOn);
             ASSERT_TRUE(reached.wait());
             const bool wroteInside = lockedWrite(c, k.t, k.path);
             goOn.send();
