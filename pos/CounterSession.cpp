@@ -618,8 +618,18 @@ bool CounterSession::showStoredDocket(const DocketHeader& header)
     // A docket not tendered (open on a lane that stopped, or held) is
     // priced by the one rule as it is taken: the lane that rang it up may
     // have stopped between a posting and the pricing of the lines after it.
-    double net = header.netAmt;
-    if (header.saleType.trimmed().isEmpty() && header.tendered == 0) {
+    // Whether it was tendered is read again now that the docket is this
+    // lane's: another lane may have paid part of it since the caller read
+    // the header, and a docket paid in part keeps the prices it was paid
+    // at.  When it cannot be read again, it is not priced.
+    std::optional<DocketHeader> claimed;
+    try {
+        claimed = records_.header(header.slipNo);
+    } catch (const data::DataError& e) {
+        platform::dialogs().error(QString::fromStdString(e.what()));
+    }
+    double net = claimed ? claimed->netAmt : header.netAmt;
+    if (claimed && claimed->saleType.trimmed().isEmpty() && claimed->tendered == 0) {
         entry_->settleDocket();
         try {
             if (const std::optional<DocketHeader> now = records_.header(header.slipNo))

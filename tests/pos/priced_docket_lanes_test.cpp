@@ -10,6 +10,7 @@
 #include "pos/CounterReview.h"
 #include "pos/LineCommands.h"
 #include "pos/Refunds.h"
+#include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
 #include "support/FakePrinters.h"
 
@@ -204,6 +205,60 @@ TEST(PricedDocketLanes, ABreakLineKeepsTheListPriceItWasRungUpAt)
         EXPECT_NEAR(a.counter->records().header(docket)->netAmt, c.breakSold + c.breakReturned + 2.50 + 3.00, 0.001);
         EXPECT_NEAR(a.counter->records().header(docket)->gstAmt, docketGst(lines), 1e-9);
     }
+}
+
+// Fault it guards: a lane taking a docket decided whether to price it again
+// from the header read before it claimed the docket; another lane paying
+// part of it in between left the part-paid docket re-priced from the set
+// price the back office had changed since (3.00 paid in part, 3.50 after).
+TEST(PricedDocketLanes, ADocketPaidInPartBeforeTheClaimKeepsThePricesItWasPaidAt)
+{
+    ScopedFakePrinters printers;
+    ShopOptions noReceipt;
+    noReceipt.settings = {{"PROMPTRECP", 1}};
+    FixtureShop shop(noReceipt);
+    HoldingLane a(shop);
+    ASSERT_TRUE(a.sell("SETA"));
+    ASSERT_TRUE(a.sell("SETB"));
+    const double docket = a.counter->dCurrSlipNo;
+    ASSERT_TRUE(a.life->HoldSale());
+    // Lane A reads the held docket's header: not tendered.
+    const DocketHeader read = *a.counter->records().header(docket);
+    ASSERT_EQ(read.tendered, 0);
+    ASSERT_NEAR(read.netAmt, 3.00, 0.001);
+
+    // Lane B releases it, has 1.00 of it approved on the card, and stops.
+    const std::string laneB = laneResult(startLane([&] {
+        LaneChecks checks;
+        HoldingLane b(shop);
+        checks.expect(b.release(docket), "lane B has the docket");
+        shop.fakes.tenders.tenderResults.push_back({true, true, 1.00, 0, 0, 0});
+        SaleCompletionFlow(*b.counter).TenderKey(TenderCode::Eftpos);
+        const std::optional<DocketHeader> paid = b.counter->records().header(docket);
+        checks.expect(paid && paid->tendered == 1.00, "1.00 of it paid");
+        return checks.failures;
+    }));
+    ASSERT_EQ(laneB, "done");
+    // The back office raises the set's price.
+    ASSERT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(shop.dataDir, stock::kPriceTable);
+                  for (t.first(); !t.eof(); t.next())
+                      if (t.field("PRODCODE").asString().trimmed().startsWith("SET"))
+                          t.editRow([](data::Table& row) { row.field("PRICE1").setFloat(1.75); });
+              }),
+              "done");
+
+    // Lane A takes the docket with the header it read before.
+    ASSERT_TRUE(a.counter->showStoredDocket(read));
+    const std::vector<DocketLine> lines = a.counter->records().lines(docket);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const DocketLine& l : lines)
+        EXPECT_NEAR(l.netPrice, 1.50, 0.001) << l.matCode.toStdString();
+    const DocketHeader now = *a.counter->records().header(docket);
+    EXPECT_NEAR(now.netAmt, 3.00, 0.001);
+    EXPECT_EQ(now.tendered, 1.00);
+    EXPECT_EQ(a.counter->dueText().toStdString(), "3.00");
 }
 
 } // namespace priced_docket_lanes_test
