@@ -325,7 +325,7 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 }
 
 void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter,
-                             const QString& cliCode, std::optional<double> cashOut)
+                             const QString& cliCode, std::optional<double> cashOut, double* gstAfter)
 {
     Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
     if (!t.seek({docketKey(slipNo, records_.coyCode())}))
@@ -334,8 +334,9 @@ void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, do
     t.edit();
     try {
         const double net = t.field(QStringLiteral("NETAMT")).asFloat() + netDelta;
+        const double gst = t.field(QStringLiteral("GSTAMT")).asFloat() + gstDelta;
         t.field(QStringLiteral("NETAMT")).setFloat(net);
-        t.field(QStringLiteral("GSTAMT")).setFloat(t.field(QStringLiteral("GSTAMT")).asFloat() + gstDelta);
+        t.field(QStringLiteral("GSTAMT")).setFloat(gst);
         if (!cliCode.isEmpty() && t.field(QStringLiteral("CLICODE")).asString().isEmpty())
             t.field(QStringLiteral("CLICODE")).setString(cliCode);
         if (cashOut)
@@ -343,6 +344,8 @@ void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, do
         t.post();
         if (netAfter)
             *netAfter = net;
+        if (gstAfter)
+            *gstAfter = t.field(QStringLiteral("GSTAMT")).asFloat();
     } catch (...) {
         t.cancel();
         throw;
@@ -556,7 +559,8 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     res.netDelta = line.netPrice - before.netPrice;
     res.gstDelta = line.gstAmt - before.gstAmt;
     try {
-        moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, r.cliCode);
+        moveHeader(r.slipNo, res.netDelta, res.gstDelta, &res.headerNetAmt, r.cliCode, std::nullopt,
+                   &res.headerGstAmt);
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         try {
@@ -784,7 +788,7 @@ std::optional<std::vector<DocketLine>> LinePosting::linesAfter(std::vector<Docke
 }
 
 SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
-                                       const std::vector<DocketLine>* standing)
+                                       const std::vector<DocketLine>* standing, const HeaderTotals* known)
 {
     SettleResult res;
     facts_.useDocket(slipNo);
@@ -835,8 +839,14 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
             res.refundDelta += now.netPrice - was.netPrice;
     }
     // The header is its lines' total and GST (pos/Refunds.h), worked out in
-    // the same step from the lines as they now stand.
-    const std::optional<DocketHeader> header = records_.header(slipNo);
+    // the same step from the lines as they now stand.  The totals the
+    // posting just wrote under the header's lock are its own: not read again.
+    std::optional<HeaderTotals> header;
+    if (known && standing) {
+        header = *known;
+    } else if (const std::optional<DocketHeader> read = records_.header(slipNo)) {
+        header = HeaderTotals{read->netAmt, read->gstAmt};
+    }
     const double net = Money::dollars(docketTotalCents(settled));
     const double gst = docketGst(settled);
     if (header && (Money::cents(header->netAmt) != Money::cents(net) || std::abs(header->gstAmt - gst) > 1e-9)) {

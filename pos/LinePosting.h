@@ -141,6 +141,7 @@ struct PostingResult {
     double gstDelta = 0;        // what the header's GSTAMT moved by
     double soldDelta = 0;       // what ITEMSOLD moved by (NOITEMS the reverse)
     double headerNetAmt = 0;    // the header's NETAMT after the posting
+    double headerGstAmt = 0;    // the header's GSTAMT after an item's posting
     double cashOut = 0;         // dCashOut after a cash-out line
     double payment = 0;         // dPayment after a pay-out line
     bool docketEmpty = false;   // a void left the docket without lines: its header is deleted
@@ -167,6 +168,12 @@ struct SettleContext {
     bool taxExempt = false;   // bTaxExempt: the docket is tax exempt
     StoreSale store;
     QDate today;
+};
+
+// The docket header's NETAMT and GSTAMT as a posting left them.
+struct HeaderTotals {
+    double netAmt = 0;
+    double gstAmt = 0;
 };
 
 struct SettleResult {
@@ -203,9 +210,12 @@ public:
     // rewritten before it stay, and the header is set to the lines as they
     // stand.  standing: the docket's lines as they now stand, when the
     // caller holds them (read before its posting, the posted line put in);
-    // else they are read.
+    // else they are read.  header: the header's totals as that posting
+    // left them, given with standing (nothing written since); else the
+    // header is read.
     SettleResult settleDocket(double slipNo, const SettleContext& context,
-                              const std::vector<DocketLine>* standing = nullptr);
+                              const std::vector<DocketLine>* standing = nullptr,
+                              const HeaderTotals* header = nullptr);
     // The docket's lines after a posting of an item's entry that succeeded:
     // the lines read before it with the line it wrote (as stored) in its
     // place, or after them when it was appended.  nullopt when the line
@@ -243,9 +253,10 @@ public:
     DocketLine appendLine(const DocketLine& line);
     // Moves the docket header's NETAMT and GSTAMT under its record lock (and
     // sets an empty CLICODE, and CASHOUT when given); the NETAMT after in
-    // netAfter.  DataError when the header is gone or cannot be written.
+    // netAfter, the GSTAMT after in gstAfter.  DataError when the header is
+    // gone or cannot be written.
     void moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter, const QString& cliCode = {},
-                    std::optional<double> cashOut = std::nullopt);
+                    std::optional<double> cashOut = std::nullopt, double* gstAfter = nullptr);
 
     // The combo step of an item marked "COMBO" against the docket's lines.
     ComboStep comboStep(const StockItem& item, const std::vector<DocketLine>& lines) const;

@@ -718,14 +718,16 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
             d.displayTextAt(0, 0, EntryText::TotalDue + s_.dueText());
         }
     }
-    // Every line of the docket priced again by the one rule.
+    // Every line of the docket priced again by the one rule, from the lines
+    // and header totals the posting left when nothing was written since.
+    const HeaderTotals header{result.headerNetAmt, result.headerGstAmt};
     if (!result.docketEmpty)
-        settleDocket(standing ? &*standing : nullptr);
+        settleDocket(standing ? &*standing : nullptr, standing ? &header : nullptr);
     if (s_.bRefund || result.voidedRefund || givesMoneyBack(r))
         s_.UpdateSecLog(shell::SecLogPurpose::Refund);
 }
 
-void SaleEntry::settleDocket(const std::vector<DocketLine>* standing)
+void SaleEntry::settleDocket(const std::vector<DocketLine>* standing, const HeaderTotals* header)
 {
     SettleContext context;
     context.gst = s_.gst();
@@ -733,7 +735,7 @@ void SaleEntry::settleDocket(const std::vector<DocketLine>* standing)
     context.store = {s_.settings.bStoreSaleOn, s_.settings.dStoreDisc};
     context.today = platform::appClock().today();
     try {
-        const SettleResult r = posting_.settleDocket(s_.dCurrSlipNo, context, standing);
+        const SettleResult r = posting_.settleDocket(s_.dCurrSlipNo, context, standing, header);
         if (!r.changed)
             return;
         s_.dTotRefund += r.refundDelta;

@@ -231,8 +231,9 @@ public:
     // Every line of the docket priced again by the one rule after a
     // posting (LinePosting::settleDocket); the due amount and the refund
     // total follow.  A table failure is shown and the due amount refreshed.
-    // standing: the docket's lines as they now stand, when held (else read).
-    void settleDocket(const std::vector<DocketLine>* standing = nullptr);
+    // standing: the docket's lines as they now stand, when held (else read);
+    // header: with them, the header's totals as the posting left them.
+    void settleDocket(const std::vector<DocketLine>* standing = nullptr, const HeaderTotals* header = nullptr);
     // ChargeChange: after the charge changed, its GST; in automatic mode,
     // not editing, a positive charge accepts the entry.
     void ChargeChange();

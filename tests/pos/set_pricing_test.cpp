@@ -6,6 +6,7 @@
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
 #include "pos/LineCommands.h"
+#include "pos/Refunds.h"
 #include "pos/SaleEntry.h"
 #include "pos/SetPricing.h"
 #include "stock/DiscountSets.h"
@@ -224,6 +225,39 @@ TEST(MultiItemSet, AMemberTakenOutOfTheSetBetweenEntriesNoLongerCounts)
     EXPECT_DOUBLE_EQ(counter->lines()[0].netPrice, 2.00);
     EXPECT_DOUBLE_EQ(counter->lines()[1].netPrice, 2.00);
     EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 4.00);
+}
+
+// The pricing after an entry compares the lines with the header's totals
+// as the entry's posting left them: a header left off its lines (by a lane
+// that stopped between a line and its header's move) is put right by the
+// next entry, whether the pricing rewrites lines (the set completed) or not.
+TEST(MultiItemSet, AHeaderLeftOffItsLinesIsPutRightByTheNextEntry)
+{
+    for (const char* next : {"PLAIN", "SETB"}) {
+        SCOPED_TRACE(next);
+        FixtureShop shop;
+        auto counter = shop.openCounter();
+        SaleEntry& e = counter->entry();
+        e.MatCodeEditChange("SETA");
+        ASSERT_TRUE(e.UpDateEntry());
+        {
+            data::Table t;
+            t.open(shop.dataDir, kDocketHeaderTable);
+            ASSERT_TRUE(t.locate({"SLIPCOY"}, {docketKey(counter->dCurrSlipNo, 1)}));
+            t.edit();
+            t.field("NETAMT").setFloat(7.00);
+            t.field("GSTAMT").setFloat(0.10);
+            t.post();
+        }
+        e.MatCodeEditChange(next);
+        ASSERT_TRUE(e.UpDateEntry());
+        const std::vector<DocketLine> lines = counter->records().lines(counter->dCurrSlipNo);
+        ASSERT_EQ(lines.size(), 2u);
+        const DocketHeader h = *counter->records().header(counter->dCurrSlipNo);
+        EXPECT_EQ(Money::cents(h.netAmt), docketTotalCents(lines));
+        EXPECT_NEAR(h.gstAmt, docketGst(lines), 1e-9);
+        EXPECT_EQ(counter->dueText().toStdString(), Money::text(h.netAmt).toStdString());
+    }
 }
 
 TEST(MultiItemSet, OnARefundTheChargeIsNegativeAndWaits)
