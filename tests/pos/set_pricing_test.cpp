@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace brindle;
 using namespace brindle::pos;
 using namespace brindle::testing;
@@ -200,6 +202,16 @@ TEST(MultiItemSet, AClearedEntryLeavesTheSetAlone)
     EXPECT_DOUBLE_EQ(counter->records().header(counter->dCurrSlipNo)->netAmt, 3.00);
 }
 
+// The back office's edit of the row of table whose field holds key.
+void editRowOf(const QString& dataDir, const QString& table, const char* field, const QString& key,
+               const std::function<void(data::Table&)>& change)
+{
+    data::Table t;
+    t.open(dataDir, table);
+    ASSERT_TRUE(t.locate({field}, {key}));
+    t.editRow(change);
+}
+
 // The set numbers of the docket's items are read again for each entry: a
 // member the back office takes out of the set between two entries no
 // longer counts towards it.
@@ -210,14 +222,8 @@ TEST(MultiItemSet, AMemberTakenOutOfTheSetBetweenEntriesNoLongerCounts)
     SaleEntry& e = counter->entry();
     e.MatCodeEditChange("SETA");
     ASSERT_TRUE(e.UpDateEntry());
-    {
-        data::Table t;
-        t.open(shop.dataDir, "rizavaspl.DBF");
-        ASSERT_TRUE(t.locate({"PRODCODE"}, {QStringLiteral("SETA")}));
-        t.edit();
-        t.field("MINSTOCK").setFloat(9);
-        t.post();
-    }
+    editRowOf(shop.dataDir, "rizavaspl.DBF", "PRODCODE", "SETA",
+              [](data::Table& row) { row.field("MINSTOCK").setFloat(9); });
     e.MatCodeEditChange("SETB");
     EXPECT_DOUBLE_EQ(e.dCharge, 2.00) << "SETB alone is no whole set";
     ASSERT_TRUE(e.UpDateEntry());
@@ -240,15 +246,11 @@ TEST(MultiItemSet, AHeaderLeftOffItsLinesIsPutRightByTheNextEntry)
         SaleEntry& e = counter->entry();
         e.MatCodeEditChange("SETA");
         ASSERT_TRUE(e.UpDateEntry());
-        {
-            data::Table t;
-            t.open(shop.dataDir, kDocketHeaderTable);
-            ASSERT_TRUE(t.locate({"SLIPCOY"}, {docketKey(counter->dCurrSlipNo, 1)}));
-            t.edit();
-            t.field("NETAMT").setFloat(7.00);
-            t.field("GSTAMT").setFloat(0.10);
-            t.post();
-        }
+        editRowOf(shop.dataDir, kDocketHeaderTable, "SLIPCOY", docketKey(counter->dCurrSlipNo, 1),
+                  [](data::Table& row) {
+                      row.field("NETAMT").setFloat(7.00);
+                      row.field("GSTAMT").setFloat(0.10);
+                  });
         e.MatCodeEditChange(next);
         ASSERT_TRUE(e.UpDateEntry());
         const std::vector<DocketLine> lines = counter->records().lines(counter->dCurrSlipNo);
