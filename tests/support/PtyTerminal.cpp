@@ -4,12 +4,15 @@
 #include "payment/twoway/TwoWayProtocol.h"
 #include "payment/vxlink/VxLinkProtocol.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -174,6 +177,12 @@ bool PtyTerminal::quiet() const
 {
     if (d_->master < 0)
         return true;
+    // A write to one end reaches the other end's queue a moment later,
+    // when the kernel's worker moves it out of the pair's flip buffer; a
+    // poll of an end waits for that move, so the counts below miss no
+    // byte already written.
+    pollfd ends[2] = {{d_->master, POLLIN, 0}, {d_->slave, POLLIN, 0}};
+    ::poll(ends, 2, 0);
     int toTerminal = 0, toLane = 0;
     ioctl(d_->master, FIONREAD, &toTerminal);
     ioctl(d_->slave, FIONREAD, &toLane);
@@ -182,20 +191,21 @@ bool PtyTerminal::quiet() const
 
 bool PtyTerminal::settle(int limitMs)
 {
-    // A write to one end of the pair reaches the other end's queue a
-    // moment later (the kernel moves it on its own), so the line counts as
-    // settled only once it has stayed quiet for a while.
-    constexpr qint64 kQuietMs = 25;
-    QElapsedTimer quietFor;
-    return pumpUntil([&] {
-        if (!quiet()) {
-            quietFor.invalidate();
+    // Settled: quiet() (exact) after three passes of the event loop in a
+    // row, so a reply either end was about to write (a read answered at
+    // once, the serial port's buffered write on its next notifier) has
+    // been written and seen.
+    QElapsedTimer t;
+    t.start();
+    for (int quietPasses = 0; quietPasses < 3;) {
+        if (t.elapsed() > limitMs)
             return false;
-        }
-        if (!quietFor.isValid())
-            quietFor.start();
-        return quietFor.elapsed() >= kQuietMs;
-    }, limitMs);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        quietPasses = quiet() ? quietPasses + 1 : 0;
+        if (quietPasses == 0)
+            QThread::usleep(500);   // bytes on their way to a reader
+    }
+    return true;
 }
 
 QByteArray twoWayMessage(const QByteArray& body)

@@ -73,7 +73,7 @@ public:
     void plugIn();
     // No byte waits in either direction.
     bool quiet() const;
-    // Runs the event loop until the line has been quiet for a while.
+    // Runs the event loop until the line stays quiet across a few passes.
     bool settle(int limitMs = 3000);
 
 private:

@@ -77,7 +77,7 @@ struct CounterTerminal : card_counter::CardCounter {
     // One poll tick, and the bytes it set moving.
     void tick()
     {
-        brindle::testing::pumpEvents(2);
+        terminal.settle();
         lane.clock.advance(variant.intervalMs);
         terminal.settle();
     }
@@ -91,10 +91,10 @@ struct CounterTerminal : card_counter::CardCounter {
     void silentTicksUntil(EftposTender& s, const std::function<bool()>& done, int limit)
     {
         for (int k = 0; k < limit && !done() && !s.closed(); ++k) {
-            brindle::testing::pumpEvents(1);
+            terminal.settle();
             lane.clock.advance(variant.intervalMs);
         }
-        brindle::testing::pumpEvents(1);
+        terminal.settle();
     }
 
     // The terminal's answer to a request, as mode says.

@@ -105,7 +105,7 @@ struct SerialLane {
     // One poll tick, and the bytes it set moving.
     void tick()
     {
-        pumpEvents(2);
+        terminal.settle();
         lane.clock.advance(variant.intervalMs);
         terminal.settle();
     }
@@ -119,10 +119,10 @@ struct SerialLane {
     void silentTicksUntil(EftposTender& s, const std::function<bool()>& done, int limit)
     {
         for (int k = 0; k < limit && !done() && !s.closed(); ++k) {
-            pumpEvents(1);
+            terminal.settle();
             lane.clock.advance(variant.intervalMs);
         }
-        pumpEvents(1);
+        terminal.settle();
     }
     int cardRequests() const
     {

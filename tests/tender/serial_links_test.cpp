@@ -14,10 +14,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <deque>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace serial_links_test {
 
@@ -478,6 +481,35 @@ TEST_P(SerialLinks, LateApprovalAfterCancelIsReversedOrKept)
 
 INSTANTIATE_TEST_SUITE_P(Terminals, SerialLinks, ::testing::Values("TwoWay", "TwoWay1", "Wolfstrike", "VxLink"),
                          [](const auto& info) { return info.param; });
+
+// The rig.  Regression: quiet() read each end's queue alone, and a byte
+// written a moment before was often still on its way there: quiet() said
+// so, and settle() had to wait out a quiet spell of real time to be sure.
+TEST(PtyTerminalRig, AByteWrittenEitherWayIsSeenAtOnce)
+{
+    QTemporaryDir folder;
+    PtyTerminal terminal(PtyTerminal::Protocol::TwoWay, folder.path());
+    const int lane = ::open(QFile::encodeName(terminal.devicePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(lane, 0);
+    termios raw{};
+    tcgetattr(lane, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(lane, TCSANOW, &raw);
+    char buf[8];
+    // Many rounds: the byte's way through the kernel takes a moment only
+    // now and then.
+    for (int k = 0; k < 200; ++k) {
+        terminal.send("x");
+        ASSERT_FALSE(terminal.quiet()) << "round " << k << ": the byte to the lane";
+        while (::read(lane, buf, sizeof buf) > 0) {
+        }
+        ASSERT_TRUE(terminal.quiet());
+        ASSERT_EQ(::write(lane, "y", 1), 1);
+        ASSERT_FALSE(terminal.quiet()) << "round " << k << ": the byte to the terminal";
+        ASSERT_TRUE(pumpUntil([&] { return terminal.quiet(); })) << "the terminal reads it";
+    }
+    ::close(lane);
+}
 
 TEST(TwoWayTender, FrameSplitAcrossReadsAndTwoFramesInOneRead)
 {
