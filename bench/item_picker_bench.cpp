@@ -22,7 +22,10 @@
 // build: the test build instruments our code but not SQLite.  With a third
 // argument the bench runs beside a second process that keeps that many
 // cores busy (one thread each, spinning on arithmetic), as a loaded shop
-// machine would be.
+// machine would be.  BENCH_BREAKDOWN=1 prints the three slowest keystrokes
+// of each row with what their thread did meanwhile: its own processor time,
+// the process's (the threads reading aside), the times it waited and the
+// times it was put aside for another runnable thread.
 //
 //   item_picker_bench [items of company 1] [rounds] [cores to load]
 #include "data/Table.h"
