@@ -7,9 +7,7 @@
 
 #include <QFile>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <pthread.h>
 
@@ -36,9 +34,6 @@ constexpr int kRuns = 3;
 // milliseconds), a few times at most while other lanes write.
 constexpr int64_t kLongestSettleWaitNs = 20'000'000;
 constexpr int kSettleRounds = 3;
-// The nice value of a pass aside: on a machine whose cores are all busy a
-// keystroke's thread has nearly a core's worth of time beside it.
-constexpr int kAsideNice = 10;
 // The generations whose changed records are kept (KeptValues::changedSince):
 // a list another list's keystrokes left behind catches up by them.
 constexpr size_t kGenerationsKept = 64;
@@ -255,10 +250,6 @@ void KeptValues::updateAside(const QString& dataFolder, const QString& table)
     // Its end is told through `aside`, which it shares; the thread is
     // joined later (Passes).
     passes().threads.emplace_back(std::thread([this, aside, dataFolder, table] {
-        // The pass is for keystrokes to come: it gives way to the one being
-        // typed (and so do the threads of its runs, which take its nice
-        // value).
-        (void)::setpriority(PRIO_PROCESS, id_t(::gettid()), kAsideNice);
         try {
             Table t;
             t.open(dataFolder, table);

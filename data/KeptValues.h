@@ -80,9 +80,7 @@ public:
     // Starts update() on a thread of its own over the table `table` of
     // dataFolder opened again (shared); nothing when one runs.  A failure
     // is left for the next update() to meet (the values are then read
-    // whole).  The destructor stops it at its next block.  The thread runs
-    // at a lower priority (nice 10): it gives way to the keystrokes typed
-    // meanwhile.
+    // whole).  The destructor stops it at its next block.
     void updateAside(const QString& dataFolder, const QString& table);
     // Whether a pass aside is running.
     bool readingAside() const;
