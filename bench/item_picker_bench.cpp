@@ -22,7 +22,10 @@
 // build: the test build instruments our code but not SQLite.  With a third
 // argument the bench runs beside a second process that keeps that many
 // cores busy (one thread each, spinning on arithmetic), as a loaded shop
-// machine would be.
+// machine would be.  BENCH_BREAKDOWN=1 prints the three slowest keystrokes
+// of each row with what their thread did meanwhile: its own processor time,
+// the process's (the threads reading aside), the times it waited and the
+// times it was put aside for another runnable thread.
 //
 //   item_picker_bench [items of company 1] [rounds] [cores to load]
 #include "data/Table.h"
@@ -308,13 +311,16 @@ int main(int argc, char** argv)
                               const std::function<stock::ListStatement()>& statement,
                               const std::function<void()>& between = {}) {
         std::vector<double> times;
+        Breakdown costs;
         for (int round = 0; round < rounds; ++round)
             for (int n = 1; n <= text.size(); ++n) {
                 if (between)
                     between();
+                const KeystrokeCost c0 = KeystrokeCost::now();
                 const auto t0 = Clock::now();
                 search(text.left(n));
                 times.push_back(millisSince(t0));
+                costs.add(text.left(n), KeystrokeCost::now().since(c0));
                 if (std::getenv("BENCH_VERBOSE"))
                     std::printf("  %-16s %7d rows %7.1f ms\n", qPrintable(text.left(n)), listed().count(), times.back());
             }
@@ -326,6 +332,7 @@ int main(int argc, char** argv)
                     " statement's: %s\n",
                     what, qPrintable("\"" + text + "\""), listed().count(), med, slowest, met ? "met" : "NOT met",
                     same ? "yes" : "NO");
+        costs.print(what);
         allMet = allMet && same && bench::benchGoal(met);
     };
     const QString codeHeld = codeOf(rows1 / 3).left(6), barHeld = barOf(rows1 / 5).mid(4, 6);

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -34,6 +36,60 @@ inline double millisSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
+
+// What one keystroke's thread did while it took its time, for the
+// breakdown BENCH_BREAKDOWN=1 prints: its own processor time, the times it
+// waited (for another thread, a lock, a sleep) and was put aside for
+// another runnable thread, and the processor time of the whole process
+// (the thread's own and that of the threads it started).
+struct KeystrokeCost {
+    double wallMs = 0, threadMs = 0, processMs = 0;
+    long waits = 0, preempted = 0;
+
+    static KeystrokeCost now()
+    {
+        KeystrokeCost c;
+        c.wallMs = std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count();
+        rusage own {}, all {};
+        ::getrusage(RUSAGE_THREAD, &own);
+        ::getrusage(RUSAGE_SELF, &all);
+        const auto ms = [](const rusage& u) {
+            return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+        };
+        c.threadMs = ms(own);
+        c.processMs = ms(all);
+        c.waits = own.ru_nvcsw;
+        c.preempted = own.ru_nivcsw;
+        return c;
+    }
+    KeystrokeCost since(const KeystrokeCost& start) const
+    {
+        return {wallMs - start.wallMs, threadMs - start.threadMs, processMs - start.processMs,
+                waits - start.waits, preempted - start.preempted};
+    }
+};
+
+// The slowest keystrokes of a row and what each did (BENCH_BREAKDOWN=1).
+class Breakdown {
+public:
+    void add(const QString& typed, const KeystrokeCost& c) { costs_.push_back({typed, c}); }
+    void print(const char* what) const
+    {
+        if (!std::getenv("BENCH_BREAKDOWN") || costs_.empty())
+            return;
+        auto slowest = costs_;
+        std::sort(slowest.begin(), slowest.end(),
+                  [](const auto& a, const auto& b) { return a.second.wallMs > b.second.wallMs; });
+        slowest.resize(std::min<size_t>(slowest.size(), 3));
+        for (const auto& [typed, c] : slowest)
+            std::printf("  slow in %s: %-14s %6.1f ms: own processor %6.1f ms, process %6.1f ms, %ld waits,"
+                        " %ld times put aside\n",
+                        what, qPrintable(typed), c.wallMs, c.threadMs, c.processMs, c.waits, c.preempted);
+    }
+
+private:
+    std::vector<std::pair<QString, KeystrokeCost>> costs_;
+};
 
 inline void check(int rc, sqlite3* db, const char* what)
 {
@@ -104,13 +160,16 @@ struct Keystrokes {
     std::vector<double> ours, theirs;
     double slowest = 0;
     long listedOurs = 0, listedTheirs = 0;
+    Breakdown costs;
 
     // Times one keystroke of each; each returns the rows it listed.
     void time(const QString& typed, const std::function<int()>& runOurs, const std::function<int()>& runTheirs)
     {
+        const KeystrokeCost c0 = KeystrokeCost::now();
         auto t0 = Clock::now();
         const int a = runOurs();
         const double ms = millisSince(t0);
+        costs.add(typed, KeystrokeCost::now().since(c0));
         t0 = Clock::now();
         const int b = runTheirs();
         theirs.push_back(millisSince(t0));
@@ -132,6 +191,7 @@ struct Keystrokes {
                     " (target <= 1.50)\n",
                     what, ours.size(), rows, of, a, b, a / b);
         std::printf("slowest keystroke %.1f ms; each within 100 ms: %s\n", slowest, slowest <= 100 ? "yes" : "no");
+        costs.print(what);
     }
 };
 

@@ -34,6 +34,9 @@ constexpr int kRuns = 3;
 // milliseconds), a few times at most while other lanes write.
 constexpr int64_t kLongestSettleWaitNs = 20'000'000;
 constexpr int kSettleRounds = 3;
+// The generations whose changed records are kept (KeptValues::changedSince):
+// a list another list's keystrokes left behind catches up by them.
+constexpr size_t kGenerationsKept = 64;
 
 } // namespace
 
@@ -392,18 +395,17 @@ uint64_t KeptValues::updateHere(Table& t)
     read += logged ? logged->size() : 0;
     if (unchanged && read == 0)
         return 0;
-    ++generation_;
     if (!readOn && !compare) {
-        changed_.reset();   // nothing kept to compare with: every record is new
+        moveGeneration(std::nullopt);   // nothing kept to compare with: every record is new
         return read;
     }
     if (count_ < keptBefore) {
-        changed_.reset();   // records gone (the table was cut back)
+        moveGeneration(std::nullopt);   // records gone (the table was cut back)
         return read;
     }
     // The records read again whose values differ from those kept, then
     // the records added.
-    changed_.emplace(std::move(rewritten));
+    std::vector<uint32_t> changed = std::move(rewritten);
     if (compare) {
         for (uint32_t r = 1; r <= keptBefore; ++r) {
             bool differs = deletedBefore[r - 1] != deleted_[r - 1];
@@ -412,11 +414,12 @@ uint64_t KeptValues::updateHere(Table& t)
                 differs = std::string_view(b.bytes).substr(b.ends[r - 1], b.ends[r] - b.ends[r - 1]) != value(f, r);
             }
             if (differs)
-                changed_->push_back(r);
+                changed.push_back(r);
         }
     }
     for (uint32_t r = keptBefore + 1; r <= count_; ++r)
-        changed_->push_back(r);
+        changed.push_back(r);
+    moveGeneration(std::move(changed));
     return read;
 }
 
@@ -426,8 +429,34 @@ void KeptValues::forget()
     file_ = {};
     settled_ = false;
     logKnown_ = false;
-    changed_.reset();
+    moveGeneration(std::nullopt);
+}
+
+void KeptValues::moveGeneration(std::optional<std::vector<uint32_t>> changed)
+{
     ++generation_;
+    changed_ = std::move(changed);
+    // A change of many records is kept as unknown: what is built on the
+    // values is made again as cheaply as it is mended.
+    const bool many = changed_ && changed_->size() > count_ / 8 + 64;
+    history_.emplace_back(generation_, many ? std::nullopt : changed_);
+    while (history_.size() > kGenerationsKept)
+        history_.pop_front();
+}
+
+std::optional<std::vector<uint32_t>> KeptValues::changedSince(uint64_t since) const
+{
+    if (since > generation_ || generation_ - since > history_.size())
+        return std::nullopt;
+    std::vector<uint32_t> records;
+    for (auto it = history_.end() - std::ptrdiff_t(generation_ - since); it != history_.end(); ++it) {
+        if (!it->second)
+            return std::nullopt;
+        records.insert(records.end(), it->second->begin(), it->second->end());
+    }
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    return records;
 }
 
 std::vector<uint32_t> KeptValues::readAgain(Table& t, const std::vector<uint32_t>& rows,

@@ -54,6 +54,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -102,6 +103,12 @@ public:
     // anew with nothing to compare them with (the first pass, another file,
     // or the table could not tell).
     const std::optional<std::vector<uint32_t>>& changed() const { return changed_; }
+    // The records the updates since generation `since` found changed or
+    // added (those of every update in between, the last 64 kept), in
+    // record order; none when one of them could not tell, or is no longer
+    // kept.  What is built on the values of an older generation is mended
+    // from these, however many updates ago it was made.
+    std::optional<std::vector<uint32_t>> changedSince(uint64_t since) const;
     std::string_view value(size_t field, uint32_t recno) const
     {
         const auto& c = columns_[field];
@@ -139,6 +146,8 @@ private:
                                     const std::vector<const FieldDesc*>& fields);
     // After a failed read: the values are read whole at the next update.
     void forget();
+    // A new generation, whose update found `changed` (none: could not tell).
+    void moveGeneration(std::optional<std::vector<uint32_t>> changed);
     uint64_t updateHere(Table& t);
 
     QStringList fields_;
@@ -153,6 +162,8 @@ private:
     std::vector<Values> columns_;
     uint64_t generation_ = 0;
     std::optional<std::vector<uint32_t>> changed_;
+    // The changed records of the last generations, oldest first.
+    std::deque<std::pair<uint64_t, std::optional<std::vector<uint32_t>>>> history_;
     // The pass aside: waited for by the first call after it that reads the
     // values.
 public:

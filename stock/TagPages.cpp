@@ -14,9 +14,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <mutex>
 #include <tuple>
+#include <unordered_map>
 
 namespace brindle::stock {
 
@@ -192,10 +192,20 @@ data::cdx::Cursor backFrom(data::cdx::CdxFile& f, int tag, data::cdx::Cursor c, 
 struct TagPages::KeptOrder {
     const data::KeptValues* values = nullptr;
     uint64_t generation = 0;            // of the values it was made of
-    std::vector<std::string_view> texts;   // by record number
-    std::deque<std::string> decoded;    // the texts of values not in ASCII (they stay where they are)
+    // By record number: whether its text is one of `decoded` (a value not
+    // in ASCII, or a record read from the table), else its kept value.
+    // No text is copied per record: a list of 200,000 items makes its order
+    // at a keystroke, and every megabyte a keystroke takes afresh costs it.
+    std::vector<bool> decodedOf;
+    std::unordered_map<uint32_t, std::string> decoded;
     std::vector<uint32_t> recnos;       // the list's order
 
+    std::string_view text(uint32_t r) const
+    {
+        if (r < decodedOf.size() && decodedOf[r])
+            return decoded.find(r)->second;
+        return values->value(0, r);
+    }
     // Whether entry (text a, record ra) comes before (b, rb) in the list.
     static bool before(std::string_view a, uint32_t ra, std::string_view b, uint32_t rb, bool descending)
     {
@@ -211,24 +221,59 @@ struct TagPages::KeptOrder {
     // Takes record r's value as the list compares it.
     void take(uint32_t r, const data::dbf::TextCodec& codec)
     {
-        std::string_view v = values->value(0, r);
-        if (!ascii(v)) {
-            decoded.push_back(codec.decode(reinterpret_cast<const uint8_t*>(v.data()), v.size()).toUtf8().toStdString());
-            v = decoded.back();
+        const std::string_view v = values->value(0, r);
+        if (ascii(v)) {
+            if (decodedOf[r]) {
+                decodedOf[r] = false;
+                decoded.erase(r);
+            }
+            return;
         }
-        texts[r] = v;
+        decoded[r] = codec.decode(reinterpret_cast<const uint8_t*>(v.data()), v.size()).toUtf8().toStdString();
+        decodedOf[r] = true;
     }
+    // Puts records in the list's order.  Many values share their first
+    // bytes ("Item number ..."): each record is sorted first by the four
+    // bytes after the run all of them share, one number with the record's
+    // (most significant first, zeros past the value's end: a smaller number
+    // is a smaller text), and only records whose four bytes are the same
+    // are compared whole.
     void sort(std::vector<uint32_t>& records, bool descending) const
     {
-        std::sort(records.begin(), records.end(), [&](uint32_t a, uint32_t b) {
-            return before(texts[a], a, texts[b], b, descending);
+        if (records.size() < 2)
+            return;
+        const std::string_view first = text(records.front());
+        size_t shared = first.size();
+        for (const uint32_t r : records) {
+            const std::string_view v = text(r);
+            const size_t n = std::min(shared, v.size());
+            shared = size_t(std::mismatch(first.begin(), first.begin() + std::ptrdiff_t(n), v.begin()).first
+                            - first.begin());
+            if (shared == 0)
+                break;
+        }
+        std::vector<uint64_t> keyed;
+        keyed.reserve(records.size());
+        for (const uint32_t r : records) {
+            const std::string_view v = text(r).substr(shared);
+            uint64_t head = 0;
+            for (size_t i = 0; i < 4; ++i)
+                head = head << 8 | (i < v.size() ? uint8_t(v[i]) : 0u);
+            keyed.push_back(head << 32 | r);
+        }
+        std::sort(keyed.begin(), keyed.end(), [&](uint64_t a, uint64_t b) {
+            if (a >> 32 != b >> 32)
+                return descending ? a > b : a < b;
+            return before(text(uint32_t(a)), uint32_t(a), text(uint32_t(b)), uint32_t(b), descending);
         });
+        for (size_t i = 0; i < keyed.size(); ++i)
+            records[i] = uint32_t(keyed[i]);
     }
     // Every record of the values not deleted, in order.
     void make(const data::dbf::TextCodec& codec, bool descending)
     {
         const uint32_t count = values->count();
-        texts.assign(size_t(count) + 1, std::string_view());
+        decodedOf.assign(size_t(count) + 1, false);
         recnos.reserve(count);
         for (uint32_t r = 1; r <= count; ++r) {
             if (values->deleted(r))
@@ -239,25 +284,16 @@ struct TagPages::KeptOrder {
         sort(recnos, descending);
         generation = values->generation();
     }
-    // The order brought up to the values' next update, which found the
-    // records changed (or added): the others keep their places, the
-    // changed ones are put in theirs.
+    // The order brought up to the values' update (or updates), which found
+    // the records changed (or added): the others keep their places (their
+    // values are the same), the changed ones are put in theirs.
     void patch(const std::vector<uint32_t>& changed, const data::dbf::TextCodec& codec, bool descending)
     {
         const uint32_t count = values->count();
+        decodedOf.resize(size_t(count) + 1, false);
         std::vector<bool> moved(size_t(count) + 1, false);
         for (const uint32_t r : changed)
             moved[r] = true;
-        // The values were read again: the texts of the records that stay
-        // are found anew in them (those decoded stay as they are).
-        texts.resize(size_t(count) + 1);
-        for (const uint32_t r : recnos) {
-            if (moved[r])
-                continue;
-            const std::string_view v = values->value(0, r);
-            if (ascii(v))
-                texts[r] = v;
-        }
         recnos.erase(std::remove_if(recnos.begin(), recnos.end(), [&](uint32_t r) { return moved[r]; }),
                      recnos.end());
         std::vector<uint32_t> placed;
@@ -268,10 +304,18 @@ struct TagPages::KeptOrder {
             placed.push_back(r);
         }
         sort(placed, descending);
-        std::vector<uint32_t> merged(recnos.size() + placed.size());
-        std::merge(recnos.begin(), recnos.end(), placed.begin(), placed.end(), merged.begin(),
-                   [&](uint32_t a, uint32_t b) { return before(texts[a], a, texts[b], b, descending); });
-        recnos = std::move(merged);
+        const auto inOrder = [&](uint32_t a, uint32_t b) { return before(text(a), a, text(b), b, descending); };
+        // A few records (another lane's sale, a rename) are put in their
+        // places in the list as it is; many are merged into a new one.
+        constexpr size_t kFewPlaced = 64;
+        if (placed.size() <= kFewPlaced) {
+            for (const uint32_t r : placed)
+                recnos.insert(std::upper_bound(recnos.begin(), recnos.end(), r, inOrder), r);
+        } else {
+            std::vector<uint32_t> merged(recnos.size() + placed.size());
+            std::merge(recnos.begin(), recnos.end(), placed.begin(), placed.end(), merged.begin(), inOrder);
+            recnos = std::move(merged);
+        }
         generation = values->generation();
     }
 };
@@ -734,11 +778,14 @@ const TagPages::KeptOrder& TagPages::keptOrder()
     const data::dbf::TextCodec& codec = compoundIndex(table())->codec();
     if (order && order->values == &values && order->generation == values.generation())
         return *order;
-    // Values one update on that can tell what changed: the order is
-    // mended rather than made again.
-    if (order && order->values == &values && order->generation + 1 == values.generation() && values.changed()) {
-        order->patch(*values.changed(), codec, walk_.descending);
-        return *order;
+    // Values some updates on that can tell what changed (another list's
+    // keystrokes may have brought them on meanwhile): the order is mended
+    // rather than made again.
+    if (order && order->values == &values) {
+        if (const std::optional<std::vector<uint32_t>> changed = values.changedSince(order->generation)) {
+            order->patch(*changed, codec, walk_.descending);
+            return *order;
+        }
     }
     order = std::make_unique<KeptOrder>();
     order->values = &values;
@@ -767,7 +814,7 @@ std::unique_ptr<TagPages::KeptOrder> TagPages::fewInOrder()
     // Records past what the tags answered for (another lane's new rows)
     // are tested on the row.
     const uint32_t count = t.recordCount();
-    order->texts.resize(size_t(count) + 1);
+    order->decodedOf.assign(size_t(count) + 1, false);
     for (uint32_t r = 1; r <= count; ++r) {
         if (known_ && r < known_->size() && !(*known_)[r])
             continue;
@@ -778,8 +825,8 @@ std::unique_ptr<TagPages::KeptOrder> TagPages::fewInOrder()
         const QString value = t.field(field).asString();
         if (walk_.keyLike && !likeMatches(value, *walk_.keyLike))
             continue;
-        order->decoded.push_back(value.toUtf8().toStdString());
-        order->texts[r] = order->decoded.back();
+        order->decoded[r] = value.toUtf8().toStdString();
+        order->decodedOf[r] = true;
         order->recnos.push_back(r);
     }
     order->sort(order->recnos, walk_.descending);
@@ -819,7 +866,7 @@ int TagPages::walkKept(int n, bool changed, const KeptOrder& order)
         const std::string_view text = seek_->first;
         from = size_t(std::upper_bound(order.recnos.begin(), order.recnos.end(), seek_->second,
                                        [&](uint32_t seam, uint32_t r) {
-                                           return KeptOrder::before(text, seam, order.texts[r], r, descending);
+                                           return KeptOrder::before(text, seam, order.text(r), r, descending);
                                        })
                       - order.recnos.begin());
         if (changed) {
@@ -833,10 +880,13 @@ int TagPages::walkKept(int n, bool changed, const KeptOrder& order)
     size_t i = from;
     for (; i < order.recnos.size() && int(taken.size()) < n; ++i) {
         const uint32_t r = order.recnos[i];
-        seek_.emplace(std::string(order.texts[r]), r);
         if (metAs(r) != Met::Listed)
             take(r);
     }
+    // The last entry met is where the next page starts after (a failed
+    // read above ends the list: fetchMore).
+    if (i > from)
+        seek_.emplace(std::string(order.text(order.recnos[i - 1])), order.recnos[i - 1]);
     if (i >= order.recnos.size())
         atEnd_ = true;
     rows_->append(taken);

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <atomic>
 #include <thread>
 #include <stdexcept>
@@ -196,6 +198,65 @@ TEST(KeptValues, AnUpdateTellsWhichRecordsAnotherLaneChanged)
         EXPECT_EQ(*v.changed(), c.changed);
         expectTheRows(v, dir.path());
     }
+}
+
+// What changed since an older generation is every update's records in
+// between, so a list another list's keystrokes left behind mends its order
+// from them; nothing when one of those updates could not tell (the first
+// pass), or is too long ago to be kept.
+TEST(KeptValues, TellTheRecordsChangedSinceAnyOfTheLastGenerations)
+{
+    QTemporaryDir dir;
+    makeThings(dir.path(), 300);
+    Table t;
+    t.open(dir.path(), "Things");
+    Table lane;
+    lane.open(dir.path(), "Things");
+    KeptValues v({"NAME", "CODE"});
+    v.update(t);
+    std::vector<uint64_t> generations{v.generation()};
+    const auto step = [&](const std::function<void()>& write) {
+        write();
+        v.update(t);
+        generations.push_back(v.generation());
+    };
+    const auto rename = [&](uint32_t r, const char* name) {
+        return [&lane, r, name] {
+            lane.goTo(r);
+            lane.editRow([&](Table& row) { row.field("NAME").setString(name); });
+        };
+    };
+    step(rename(5, "Five"));
+    step([&] { lane.goTo(9); lane.editRow([](Table& row) { row.field("PAD1").setString("sold"); }); });
+    step(rename(200, "Two hundred"));
+    step(rename(5, "Five again"));
+    step([&] { lane.appendRow([](Table& row) { row.field("NAME").setString("Added"); }); });
+    ASSERT_EQ(generations.size(), 6u);
+    for (size_t i = 1; i < generations.size(); ++i)
+        ASSERT_EQ(generations[i], generations[i - 1] + 1) << "every step is one generation";
+    const struct Case {
+        const char* what;
+        uint64_t since;
+        std::optional<std::vector<uint32_t>> changed;
+    } cases[] = {
+        {"the first pass had nothing to compare with", generations[0] - 1, std::nullopt},
+        {"since the first pass", generations[0], std::vector<uint32_t>{5, 200, 301}},
+        {"a record changed twice is named once", generations[2], std::vector<uint32_t>{5, 200, 301}},
+        {"the last step only", generations[4], std::vector<uint32_t>{301}},
+        {"a value not kept changed (record 9) is not named", generations[1], std::vector<uint32_t>{5, 200, 301}},
+        {"the last two steps", generations[3], std::vector<uint32_t>{5, 301}},
+        {"nothing since", generations[5], std::vector<uint32_t>{}},
+        {"a generation still to come", generations[5] + 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(v.changedSince(c.since), c.changed);
+    }
+    expectTheRows(v, dir.path());
+    for (int i = 0; i < 70; ++i)
+        step(rename(uint32_t(10 + i), "Renamed"));
+    EXPECT_FALSE(v.changedSince(generations[0])) << "70 generations ago: no longer kept";
+    EXPECT_EQ(v.changedSince(generations[generations.size() - 3]), (std::vector<uint32_t>{78, 79}));
 }
 
 // Regression: values kept of a table that was then replaced by another file

@@ -887,6 +887,43 @@ TEST(ItemPicker, AListByAFieldWithoutATagIsItsStatementsListReadAPageAtATime)
     }
 }
 
+// A list by a field without a tag is in the statement's order whatever its
+// values share: a long run every value starts with, values alike in the
+// eight bytes after it, a value that is only the run, an empty one, values
+// beyond ASCII and values many items hold.
+TEST(ItemPicker, AListByAnUntaggedFieldIsInOrderWhateverItsValuesShare)
+{
+    const struct Case {
+        const char* what;
+        std::vector<const char*> codes;
+    } cases[] = {
+        {"a long run shared, then alike for eight bytes",
+         {"ITEM NUMBER 12345678B", "ITEM NUMBER 12345678A", "ITEM NUMBER 12345678", "ITEM NUMBER 1234567",
+          "ITEM NUMBER 9", "ITEM NUMBER 12345678A", "ITEM NUMBER ", "ITEM NUMBER 0"}},
+        {"an empty value and short ones", {"B", "", "AB", "A", "ABCDEFGHIJ", "ABCDEFGHIK", "", "A"}},
+        {"beyond ASCII", {"ÉTÉ 2", "ETE", "été", "ÉTÉ 1", "€", "Z"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StockShop shop;
+        for (int i = 0; i < 90; ++i)
+            shop.item(1, QString("K%1").arg(i, 3, 10, QChar('0')), "thing", "", 1, 1, 1, 0,
+                      {{"SRCHNAME", QString::fromUtf8(c.codes[size_t(i) % c.codes.size()])}});
+        ItemPages pages(shop.dataDir());
+        for (const SortWay way : {SortWay::Ascending, SortWay::Descending}) {
+            ItemQuery q;
+            q.coyCode = 1;
+            pages.run(q, "SRCHNAME", way);
+            pages.fetchAll();
+            ListQueries lq(shop.dataDir());
+            RecordList all(shop.dataDir(), "Materials");
+            lq.run(pages.statement(), all);
+            EXPECT_GE(all.count(), 90);
+            EXPECT_EQ(pages.records().records(), all.records()) << (way == SortWay::Ascending ? "ascending" : "descending");
+        }
+    }
+}
+
 // A row whose alternate code another lane changes while a list by the
 // alternate code scrolls is listed once: one listed already whose code
 // moves past the page's end is not listed again, one not listed yet whose
@@ -949,9 +986,9 @@ TEST(ItemPicker, ARowWhoseUntaggedOrderValueMovesWhileTheListScrollsIsListedOnce
 }
 
 // Lists ordered by a field without a tag, either way, while another lane
-// changes the items between them: each list is its statement's list,
-// whether its order is put right for the changed records only (the values
-// one pass on) or made again (the values two passes on).
+// changes the items between them: each list is its statement's list, its
+// order put right for the records changed since it was made (the values one
+// pass on, or more when another list brought them on meanwhile).
 TEST(ItemPicker, AListByAnUntaggedFieldFollowsAnotherLanesChanges)
 {
     // 300 items of alternate codes S0 to S6 (ties) and a few odd ones.
@@ -974,7 +1011,8 @@ TEST(ItemPicker, AListByAnUntaggedFieldFollowsAnotherLanesChanges)
         EXPECT_GE(all.count(), 10);
     };
     // A step in another lane: items given other alternate codes (first,
-    // last, beyond ASCII, the code they had), one deleted, one added.
+    // last, beyond ASCII, plain ASCII after one beyond it, the code they
+    // had), one deleted, one added.
     const auto change = [&](const std::vector<std::pair<const char*, const char*>>& codes, const char* deleted,
                             const char* added) {
         EXPECT_EQ(inAnotherLane([&] {
@@ -1010,7 +1048,8 @@ TEST(ItemPicker, AListByAnUntaggedFieldFollowsAnotherLanesChanges)
         expectList(SortWay::Ascending, "thing 1");
         expectList(SortWay::Descending, "thing 1");
     }
-    change({{"K0100", "A0"}, {"K0101", "ZZZ"}, {"K0102", "\u00c9T\u00c9 1"}, {"K0104", "S6"}}, "K0105", "S1");
+    change({{"K0100", "A0"}, {"K0101", "ZZZ"}, {"K0102", "\u00c9T\u00c9 1"}, {"K0103", "S3"}, {"K0104", "S6"}},
+           "K0105", "S1");
     {
         SCOPED_TRACE("ascending, put right");
         expectList(SortWay::Ascending, "thing 1");
@@ -1021,7 +1060,7 @@ TEST(ItemPicker, AListByAnUntaggedFieldFollowsAnotherLanesChanges)
         expectList(SortWay::Ascending, "thing 10");
     }
     {
-        SCOPED_TRACE("descending, made again");
+        SCOPED_TRACE("descending, put right from two passes on");
         expectList(SortWay::Descending, "thing 10");
     }
     change({{"K0101", "B"}}, "K0108", nullptr);
