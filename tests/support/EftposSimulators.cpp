@@ -115,6 +115,7 @@ TcpTerminal::~TcpTerminal()
 
 quint16 TcpTerminal::port() const { return d_->server.serverPort(); }
 int TcpTerminal::connections() const { return d_->connections; }
+bool TcpTerminal::flushed() const { return !d_->client || d_->client->bytesToWrite() == 0; }
 
 void TcpTerminal::send(const QByteArray& raw)
 {
@@ -307,6 +308,7 @@ namespace {
             continue;
         if (s.behaviour == NzScript::Behaviour::HalfWrite) {
             writeFile(out, "e0011" + s.eCode);   // no line end: never finished
+            writeFile(log + ".replied", record);
             continue;
         }
         const QByteArray answer = nzAnswerFor(record, s, folder);
@@ -318,6 +320,7 @@ namespace {
             writeFile(out + ".part", answer);
             QFile::rename(out + ".part", out);
         }
+        writeFile(log + ".replied", record);
     }
 }
 
@@ -328,6 +331,7 @@ NzEftposClient::NzEftposClient(const QString& folder, NzScript script)
 {
     QFile::remove(log_);
     QFile::remove(log_ + ".read");
+    QFile::remove(log_ + ".replied");
     const pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
@@ -355,6 +359,11 @@ void NzEftposClient::kill()
 bool NzEftposClient::hasRead() const
 {
     return QFileInfo::exists(log_ + ".read");
+}
+
+bool NzEftposClient::hasReplied() const
+{
+    return QFileInfo::exists(log_ + ".replied");
 }
 
 QList<QByteArray> NzEftposClient::taken() const

@@ -43,6 +43,9 @@ public:
     std::function<QByteArray(const QByteArray& request)> respond;
     QList<QByteArray> requests;
     int connections() const;
+    // All the terminal wrote is on the loopback link: the lane's next
+    // pass of events reads it.
+    bool flushed() const;
     // Sends raw bytes to the connected lane.
     void send(const QByteArray& raw);
     // Closes the lane's connection (the link is lost).
@@ -114,6 +117,9 @@ public:
     // ReadBeforeWithdrawal: the client has read the request (and waits for
     // the lane to withdraw it).
     bool hasRead() const;
+    // The client has written all of its reply to the request it took
+    // (the unfinished one, or the answer and its duplicate).
+    bool hasReplied() const;
 
 private:
     QString folder_;

@@ -131,9 +131,13 @@ TEST_P(EftposLinks, GarbledReplyIsNeverAnApproval)
 {
     auto s = start(Answer::Garbled);
     // SmartConnect's service answers from a thread of its own: its one
-    // answer is waited for.
+    // answer is waited for.  Elsewhere the garbage is waited for before the
+    // polls that read it.  Regression: under load the NZ EFTPOS client's
+    // garbage came after answerNow() and hid the approval.
     if (GetParam() == "SmartConnect")
         settle(*s, [&] { return !s->timerActive(); });
+    else
+        ASSERT_TRUE(rig->waitForReply(lane));
     for (int k = 0; k < 5; ++k)
         lane.step(rig->intervalMs());
     EXPECT_FALSE(s->closed());
@@ -161,6 +165,9 @@ TEST_P(EftposStandingLinks, DuplicateApprovalCountsOnce)
     // A part of the total on the card, so a second count would show.
     auto s = start(Answer::Duplicate, 20, "10.00");
     settle(*s, [&] { return s->amounts.dAmtPaid != 0; });
+    // The second answer is there before the polls that must not count it;
+    // without this wait a slow NZ EFTPOS client wrote it after the last.
+    ASSERT_TRUE(rig->waitForReply(lane));
     for (int k = 0; k < 10; ++k)
         lane.step(rig->intervalMs());
     pumpEvents(100);

@@ -51,6 +51,9 @@ struct Rig {
     virtual int cardRequests() const = 0;
     // Waits until the terminal holds the request (it has been sent).
     virtual bool waitForRequest(LinkLane& lane) = 0;
+    // Waits until the terminal's whole reply to the card request is where
+    // the lane reads it, so the lane's next poll takes all of it.
+    virtual bool waitForReply(LinkLane& lane) = 0;
     // The terminal answers now (a late answer).
     virtual void answerNow(bool approved) = 0;
     // The link is lost while the terminal holds the request; a
@@ -115,6 +118,9 @@ struct TcpRig : Rig {
         return n;
     }
     bool waitForRequest(LinkLane&) override { return pumpUntil([this] { return cardRequests() > 0; }); }
+    // Written back in this thread as the request came: only its way
+    // onto the loopback link is waited for.
+    bool waitForReply(LinkLane&) override { return pumpUntil([this] { return terminal.flushed(); }); }
     void answerNow(bool approved) override { terminal.send(approved ? approval() : decline()); }
     void loseLink(LinkLane&, bool thisDocket) override
     {
@@ -257,6 +263,12 @@ struct NzRig : Rig {
             return cardRequests() > 0 || QFileInfo::exists(folder + "/TXN.BSY");
         });
     }
+    // The client process writes its reply in its own time (under load, long
+    // after it took the request): its mark that it has is waited for.
+    bool waitForReply(LinkLane&) override
+    {
+        return pumpUntil([this] { return client && client->hasReplied(); });
+    }
     void answerNow(bool approved) override
     {
         QFile f(folder + "/TXN.OUT");
@@ -337,6 +349,9 @@ struct SmartConnectRig : Rig {
         return n;
     }
     bool waitForRequest(LinkLane&) override { return pumpUntil([this] { return cardRequests() > 0; }); }
+    // Its reply is read on the service's thread: the tests wait for the
+    // screen to have taken it instead.
+    bool waitForReply(LinkLane&) override { return false; }
     void answerNow(bool) override {}
     void loseLink(LinkLane&, bool) override {}
     void reversalAnswer(bool) override {}
