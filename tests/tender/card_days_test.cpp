@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
 #include <tuple>
@@ -229,6 +230,25 @@ TEST_P(CardDays, EveryCentTheTerminalMovedIsRecordedThroughTheDay)
     // cards gave, over the floats of the day.
     EXPECT_EQ(after.inTill - dayBefore.inTill, totals.cash - totals.cashOut)
         << "seed " << seed << ": " << day;
+}
+
+// Regression: SmartConnect's answer crosses on threads of the service's and
+// the lane's own; the day waited a few real milliseconds a poll tick for it,
+// and under load read the first part of a split as 0 paid.
+TEST(CardDaysSlowTerminal, SmartConnectAnsweringLateStillHasItsSecondPartHeld)
+{
+    brindle::testing::net_cards::NetCounter c("SmartConnect");
+    auto& terminal = static_cast<brindle::testing::net_terminals::SmartConnectTerminal&>(*c.terminal);
+    {
+        std::lock_guard<std::mutex> lock(c.account().m);
+        terminal.slowAnswersMs = {2000};   // the first part's approval
+    }
+    using brindle::testing::card_crossings::Crossing;
+    using brindle::testing::net_crossings::Road;
+    EXPECT_EQ(brindle::testing::net_crossings::runNetCrossing(c, Crossing::SecondPartWithCashOut, Road::SameLane), 3000)
+        << "the second part with its cash-out, kept back and told to the cashier";
+    EXPECT_EQ(dayTotals(c.lane).eftpos + 3000, c.account().chargedCents())
+        << "every cent the terminal moved is on a payment row (or the cashier was told of it)";
 }
 
 std::string dayName(const ::testing::TestParamInfo<DayParam>& info)

@@ -888,6 +888,7 @@ struct NetCounter {
                 QFile::copy(f.filePath(), to);
         }
         lane.insert("StkCntrl.DBF", {{"COYCODE", 1}, {"LASTSLIPNO", 99.0}});
+        term->laneWaiting = [this] { return till.provider.tenderAwaiting(); };
         if (!started)
             return;
         till.start();

@@ -141,6 +141,7 @@ struct NetCounter : card_counter::CardCounter {
           watch(screens)
     {
         terminal->prepare({lane.root.path(), lane.programDir, 100});   // the first docket's number
+        terminal->laneWaiting = [this] { return this->provider.tenderAwaiting(); };
         card_counter::setLaneTerminal(lane.dataDir, terminal->rig->eftProv(), terminal->rig->ocxLoc(),
                                       terminal->rig->merchId());
         start(watch);

@@ -169,6 +169,10 @@ struct Terminal {
 
     std::unique_ptr<Rig> rig;
     Account account;
+    // The lane still waits on its request's answer (set by the counter):
+    // where the peer answers from a thread of its own, the only sign that
+    // its answer has crossed.
+    std::function<bool()> laneWaiting;
 };
 
 struct TcpTerminalOf : Terminal {
@@ -367,6 +371,13 @@ struct SmartConnectTerminal : Terminal {
                 return a;
             const qint64 total = centsIn(r.body, "AmountTotal=([0-9]+)", false);
             const qint64 amount = r.body.contains("Card.Refund") ? -total : total;
+            {
+                std::lock_guard<std::mutex> lock(account.m);
+                if (!slowAnswersMs.empty()) {
+                    a.delayMs = slowAnswersMs.front();
+                    slowAnswersMs.pop_front();
+                }
+            }
             switch (account.take(amount)) {
             case Account::Mode::Approve: a.body = R"({"data":{"TransactionResult":"OK-ACCEPTED"}})"; break;
             case Account::Mode::Decline: a.body = R"({"data":{"TransactionResult":"OK-DECLINED"}})"; break;
@@ -381,6 +392,14 @@ struct SmartConnectTerminal : Terminal {
         ini.write("[SmartConnect]\r\nCAFile=" + sc.server->caFile().toUtf8() + "\r\n");
     }
     void approveLate() override { account.approveHeld(); }
+    // Settled once the lane has the answer to its post: the service answers
+    // on its own thread, and the lane's worker hands the answer back later
+    // still, however long a loaded machine takes for it.
+    bool settled() override { return !laneWaiting || !laneWaiting(); }
+
+    // Real milliseconds the service takes over the next card requests'
+    // answers, in turn (guarded by account.m): a terminal on a loaded machine.
+    std::deque<int> slowAnswersMs;
 };
 
 inline std::unique_ptr<Terminal> terminalOf(const std::string& name)
