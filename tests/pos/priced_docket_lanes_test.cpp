@@ -261,4 +261,45 @@ TEST(PricedDocketLanes, ADocketPaidInPartBeforeTheClaimKeepsThePricesItWasPaidAt
     EXPECT_EQ(a.counter->dueText().toStdString(), "3.00");
 }
 
+// Fault it guards: a docket another lane voided whole while this lane was
+// taking it was taken from the header read before: the lane showed the 3.00
+// no docket owes any more and left its own docket for one without a header,
+// on which its next entry failed.
+TEST(PricedDocketLanes, ADocketVoidedBeforeTheClaimIsNotTaken)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop;
+    HoldingLane a(shop);
+    ASSERT_TRUE(a.sell("SETA"));
+    ASSERT_TRUE(a.sell("SETB"));
+    const double docket = a.counter->dCurrSlipNo;
+    ASSERT_TRUE(a.life->HoldSale());
+    const double own = a.counter->dCurrSlipNo;
+    ASSERT_NE(own, docket);
+    const DocketHeader read = *a.counter->records().header(docket);
+
+    // Lane B releases it and voids its lines: its header goes with the last.
+    const std::string laneB = laneResult(startLane([&] {
+        LaneChecks checks;
+        HoldingLane b(shop);
+        checks.expect(b.release(docket), "lane B has the docket");
+        for (int i = 0; i < 4 && !b.counter->records().lines(docket).empty(); ++i)
+            b.commands->voidItem(b.counter->records().lines(docket).back());
+        checks.expect(!b.counter->records().header(docket), "the docket is gone");
+        return checks.failures;
+    }));
+    ASSERT_EQ(laneB, "done");
+
+    EXPECT_FALSE(a.counter->showStoredDocket(read));
+    EXPECT_EQ(a.counter->dCurrSlipNo, own);
+    EXPECT_EQ(a.counter->dueText().toStdString(), "0.00");
+    // The lane goes on with its own docket, still marked as its own.
+    ASSERT_TRUE(a.sell("PLAIN"));
+    ASSERT_TRUE(a.counter->records().header(own));
+    EXPECT_NEAR(a.counter->records().header(own)->netAmt, 2.50, 0.001);
+    OtherLane c(shop, "laneC");
+    auto laneC = c.open();
+    EXPECT_EQ(laneC->claimDocket(own), CounterSession::DocketClaim::OpenElsewhere);
+}
+
 } // namespace priced_docket_lanes_test
