@@ -8,6 +8,7 @@
 #include "lane_fixture.h"
 #include "review_fixture.h"
 #include "pos/CounterReview.h"
+#include "pos/DocketDiscount.h"
 #include "pos/LineCommands.h"
 #include "pos/Refunds.h"
 #include "pos/SaleCompletionFlow.h"
@@ -312,9 +313,10 @@ TEST(PricedDocketLanes, ADocketVoidedBeforeTheClaimIsNotTaken)
 TEST(PricedDocketLanes, AnotherLaneBetweenAPostingAndItsPricingChangesNothingItPriced)
 {
     using BackOffice = std::function<void(const QString& dataDir)>;
+    using Keys = std::function<void(CounterSession&)>;
     struct Case {
         const char* name;
-        const char* before;   // sold first, or nullptr
+        Keys before;          // keyed first
         const char* code;     // the entry whose posting and pricing lane B comes between
         bool refund;
         BackOffice office;    // what the back office changes besides
@@ -330,18 +332,31 @@ TEST(PricedDocketLanes, AnotherLaneBetweenAPostingAndItsPricingChangesNothingItP
             editRowsOf(dataDir, kItemTable, code, [price](data::Table& row) { row.field("MATPRICE").setFloat(price); });
         };
     };
+    const Keys nothing = [](CounterSession&) {};
+    const auto sell = [](const char* code) { return [code](CounterSession& a) { ASSERT_TRUE(sellAtCounter(a, code, "1")); }; };
     const Case cases[] = {
-        {"PLAIN sold", nullptr, "PLAIN", false, listPrice("PLAIN", 3.00), 2.50, 1, "PLAIN", 3.00},
-        {"PLAIN refunded", nullptr, "PLAIN", true, listPrice("PLAIN", 3.00), -2.50, -1, "PLAIN", 3.00 - 0.50},
-        {"SETB completes the set with SETA", "SETA", "SETB", false, listPrice("SETB", 2.60), 3.00, 1, "NOGST", 3.00},
-        {"BREAK x1 below its breaks", nullptr, "BREAK", false, listPrice("BREAK", 5.00), 4.00, 1, "NOGST", 3.00},
-        {"SPECIAL whose special ends", "PLAIN", "SPECIAL", false,
+        {"PLAIN sold", nothing, "PLAIN", false, listPrice("PLAIN", 3.00), 2.50, 1, "PLAIN", 3.00},
+        {"PLAIN refunded", nothing, "PLAIN", true, listPrice("PLAIN", 3.00), -2.50, -1, "PLAIN", 3.00 - 0.50},
+        {"SETB completes the set with SETA", sell("SETA"), "SETB", false, listPrice("SETB", 2.60), 3.00, 1, "NOGST", 3.00},
+        {"BREAK x1 below its breaks", nothing, "BREAK", false, listPrice("BREAK", 5.00), 4.00, 1, "NOGST", 3.00},
+        {"SPECIAL whose special ends", sell("PLAIN"), "SPECIAL", false,
          [](const QString& dataDir) {
              editRowsOf(dataDir, kItemTable, "SPECIAL", [](data::Table& row) {
                  row.field("LAST_ORD").setDate(FixtureShop::promotionLastDay().addDays(-1));
              });
          },
          2.50 + 8.00, 1, "SPECIAL", 10.00},
+        // Joined to the PLAIN line before the discount, which takes 10 % of
+        // both units; the next entry's line, after it, is not discounted.
+        {"PLAIN under a 10 % docket discount",
+         [](CounterSession& a) {
+             ASSERT_TRUE(sellAtCounter(a, "PLAIN", "1"));
+             ASSERT_TRUE(DocketDiscount(a).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+         },
+         "PLAIN", false, listPrice("PLAIN", 3.00), 5.00 - 0.50, 2, "PLAIN", 3.00},
+        // Exempt: the amount less its GST content (2.50 less 0.33).
+        {"PLAIN on a tax-exempt docket", [](CounterSession& a) { ASSERT_TRUE(DocketDiscount(a).toggleTaxExempt()); },
+         "PLAIN", false, listPrice("PLAIN", 3.00), 2.17, 1, "PLAIN", 3.00 - 0.39},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,8 +365,7 @@ TEST(PricedDocketLanes, AnotherLaneBetweenAPostingAndItsPricingChangesNothingItP
         auto a = shop.openCounter();
         const double docket = a->dCurrSlipNo;
         const double stock = shop.inStock(c.code);
-        if (c.before)
-            ASSERT_TRUE(sellAtCounter(*a, c.before, "1"));
+        c.before(*a);
         if (c.refund)
             ASSERT_TRUE(CounterRefunds(*a).RefundCredit());
         bool between = false;
