@@ -613,21 +613,32 @@ bool CounterSession::showStoredDocket(const DocketHeader& header)
         platform::dialogs().showMessage(claimRefusal(header.slipNo, claim));
         return false;
     }
-    dCurrSlipNo = header.slipNo;
-    docketOpen_ = true;
     // A docket not tendered (open on a lane that stopped, or held) is
     // priced by the one rule as it is taken: the lane that rang it up may
     // have stopped between a posting and the pricing of the lines after it.
     // Whether it was tendered is read again now that the docket is this
     // lane's: another lane may have paid part of it since the caller read
     // the header, and a docket paid in part keeps the prices it was paid
-    // at.  When it cannot be read again, it is not priced.
+    // at.  When it cannot be read again, it is not priced; when it is no
+    // longer there (voided whole on another lane), it is not taken, and the
+    // lane keeps the docket it had.
     std::optional<DocketHeader> claimed;
+    bool readFailed = false;
     try {
         claimed = records_.header(header.slipNo);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
+        readFailed = true;
     }
+    if (!claimed && !readFailed) {
+        if (docketOpen_ && dCurrSlipNo != header.slipNo)
+            openDockets_->claim(dCurrSlipNo, iCoyCode);
+        else
+            openDockets_->release();
+        return false;
+    }
+    dCurrSlipNo = header.slipNo;
+    docketOpen_ = true;
     double net = claimed ? claimed->netAmt : header.netAmt;
     if (claimed && claimed->saleType.trimmed().isEmpty() && claimed->tendered == 0) {
         entry_->settleDocket();

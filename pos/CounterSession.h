@@ -347,7 +347,8 @@ public:
     // not tendered has its lines priced again first (the lane that rang it
     // up may have stopped before it priced them after a posting).  False,
     // having said which lane has it, when the docket cannot be marked as
-    // this lane's (claimDocket); nothing changes then.
+    // this lane's (claimDocket), or silently when it is no longer stored
+    // once marked (voided whole on another lane); nothing changes then.
     bool showStoredDocket(const DocketHeader& header);
     // Marks the docket as the one this lane has open (pos/OpenDockets.h),
     // the current docket's mark dropped.  The docket started, released or

@@ -8,6 +8,7 @@
 #include "lane_fixture.h"
 #include "review_fixture.h"
 #include "pos/CounterReview.h"
+#include "pos/DocketDiscount.h"
 #include "pos/LineCommands.h"
 #include "pos/Refunds.h"
 #include "pos/SaleCompletionFlow.h"
@@ -18,6 +19,7 @@
 
 #include <csignal>
 #include <functional>
+#include <stdexcept>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -259,6 +261,151 @@ TEST(PricedDocketLanes, ADocketPaidInPartBeforeTheClaimKeepsThePricesItWasPaidAt
     EXPECT_NEAR(now.netAmt, 3.00, 0.001);
     EXPECT_EQ(now.tendered, 1.00);
     EXPECT_EQ(a.counter->dueText().toStdString(), "3.00");
+}
+
+// Fault it guards: a docket another lane voided whole while this lane was
+// taking it was taken from the header read before: the lane showed the 3.00
+// no docket owes any more and left its own docket for one without a header,
+// on which its next entry failed.
+TEST(PricedDocketLanes, ADocketVoidedBeforeTheClaimIsNotTaken)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop;
+    HoldingLane a(shop);
+    ASSERT_TRUE(a.sell("SETA"));
+    ASSERT_TRUE(a.sell("SETB"));
+    const double docket = a.counter->dCurrSlipNo;
+    ASSERT_TRUE(a.life->HoldSale());
+    const double own = a.counter->dCurrSlipNo;
+    ASSERT_NE(own, docket);
+    const DocketHeader read = *a.counter->records().header(docket);
+
+    // Lane B releases it and voids its lines: its header goes with the last.
+    const std::string laneB = laneResult(startLane([&] {
+        LaneChecks checks;
+        HoldingLane b(shop);
+        checks.expect(b.release(docket), "lane B has the docket");
+        for (int i = 0; i < 4 && !b.counter->records().lines(docket).empty(); ++i)
+            b.commands->voidItem(b.counter->records().lines(docket).back());
+        checks.expect(!b.counter->records().header(docket), "the docket is gone");
+        return checks.failures;
+    }));
+    ASSERT_EQ(laneB, "done");
+
+    EXPECT_FALSE(a.counter->showStoredDocket(read));
+    EXPECT_EQ(a.counter->dCurrSlipNo, own);
+    EXPECT_EQ(a.counter->dueText().toStdString(), "0.00");
+    // The lane goes on with its own docket, still marked as its own.
+    ASSERT_TRUE(a.sell("PLAIN"));
+    ASSERT_TRUE(a.counter->records().header(own));
+    EXPECT_NEAR(a.counter->records().header(own)->netAmt, 2.50, 0.001);
+    OtherLane c(shop, "laneC");
+    auto laneC = c.open();
+    EXPECT_EQ(laneC->claimDocket(own), CounterSession::DocketClaim::OpenElsewhere);
+}
+
+// Fault it guards (the pricing after an entry taking what the posting left):
+// between an entry's posting and the pricing that follows it, another lane
+// sells the same item and the back office changes its price; the lines keep
+// the price of the day their entries charged (a set's, a break's kept list
+// price, a special the back office ends), the header is the lines' total,
+// and the item's counters hold both lanes' units.
+TEST(PricedDocketLanes, AnotherLaneBetweenAPostingAndItsPricingChangesNothingItPriced)
+{
+    using BackOffice = std::function<void(const QString& dataDir)>;
+    using Keys = std::function<void(CounterSession&)>;
+    struct Case {
+        const char* name;
+        Keys before;          // keyed first
+        const char* code;     // the entry whose posting and pricing lane B comes between
+        bool refund;
+        BackOffice office;    // what the back office changes besides
+        double total;         // the docket as the rules price it
+        double moved;         // units of code lane A takes out of stock (a return: back)
+        const char* next;     // lane A's next entry, after lane B's sale
+        double nextMoves;     // the docket's total moves by: the entry at the
+                              // price of the day the back office left, and
+                              // a return of the item at what the sale charges
+    };
+    const auto listPrice = [](const char* code, double price) {
+        return [code, price](const QString& dataDir) {
+            editRowsOf(dataDir, kItemTable, code, [price](data::Table& row) { row.field("MATPRICE").setFloat(price); });
+        };
+    };
+    const Keys nothing = [](CounterSession&) {};
+    const auto sell = [](const char* code) { return [code](CounterSession& a) { ASSERT_TRUE(sellAtCounter(a, code, "1")); }; };
+    const Case cases[] = {
+        {"PLAIN sold", nothing, "PLAIN", false, listPrice("PLAIN", 3.00), 2.50, 1, "PLAIN", 3.00},
+        {"PLAIN refunded", nothing, "PLAIN", true, listPrice("PLAIN", 3.00), -2.50, -1, "PLAIN", 3.00 - 0.50},
+        {"SETB completes the set with SETA", sell("SETA"), "SETB", false, listPrice("SETB", 2.60), 3.00, 1, "NOGST", 3.00},
+        {"BREAK x1 below its breaks", nothing, "BREAK", false, listPrice("BREAK", 5.00), 4.00, 1, "NOGST", 3.00},
+        {"SPECIAL whose special ends", sell("PLAIN"), "SPECIAL", false,
+         [](const QString& dataDir) {
+             editRowsOf(dataDir, kItemTable, "SPECIAL", [](data::Table& row) {
+                 row.field("LAST_ORD").setDate(FixtureShop::promotionLastDay().addDays(-1));
+             });
+         },
+         2.50 + 8.00, 1, "SPECIAL", 10.00},
+        // Joined to the PLAIN line before the discount, which takes 10 % of
+        // both units; the next entry's line, after it, is not discounted.
+        {"PLAIN under a 10 % docket discount",
+         [](CounterSession& a) {
+             ASSERT_TRUE(sellAtCounter(a, "PLAIN", "1"));
+             ASSERT_TRUE(DocketDiscount(a).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+         },
+         "PLAIN", false, listPrice("PLAIN", 3.00), 5.00 - 0.50, 2, "PLAIN", 3.00},
+        // Exempt: the amount less its GST content (2.50 less 0.33).
+        {"PLAIN on a tax-exempt docket", [](CounterSession& a) { ASSERT_TRUE(DocketDiscount(a).toggleTaxExempt()); },
+         "PLAIN", false, listPrice("PLAIN", 3.00), 2.17, 1, "PLAIN", 3.00 - 0.39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop;
+        auto a = shop.openCounter();
+        const double docket = a->dCurrSlipNo;
+        const double stock = shop.inStock(c.code);
+        c.before(*a);
+        if (c.refund)
+            ASSERT_TRUE(CounterRefunds(*a).RefundCredit());
+        bool between = false;
+        std::string laneB;
+        shop.fakes.display.onText = [&](const QString& text) {
+            if (between || !text.startsWith(EntryText::TotalDue))
+                return;
+            between = true;
+            laneB = inAnotherLane([&] {
+                OtherLane b(shop, "laneB");
+                auto counter = b.open();
+                if (!sellAtCounter(*counter, c.code, "2"))
+                    throw std::runtime_error("lane B's sale was refused");
+                c.office(shop.dataDir);
+            });
+        };
+        ASSERT_TRUE(sellAtCounter(*a, c.code, "1"));
+        shop.fakes.display.onText = nullptr;
+        if (a->bRefund)
+            CounterRefunds(*a).RefundCredit();
+        ASSERT_TRUE(between) << "the posting showed its total";
+        ASSERT_EQ(laneB, "done");
+
+        const std::vector<DocketLine> lines = a->records().lines(docket);
+        const DocketHeader h = *a->records().header(docket);
+        EXPECT_EQ(docketTotalCents(lines), Money::cents(c.total));
+        EXPECT_EQ(Money::cents(h.netAmt), Money::cents(c.total));
+        EXPECT_NEAR(h.gstAmt, docketGst(lines), 1e-9);
+        EXPECT_EQ(a->dueText().toStdString(), Money::text(c.total).toStdString());
+        EXPECT_DOUBLE_EQ(shop.inStock(c.code), stock - c.moved - 2);
+        // The next entry is charged from the item as it is now, its units
+        // taken from the stock lane B left, and the docket priced again from
+        // what its lines hold.
+        ASSERT_TRUE(sellAtCounter(*a, c.next, "1"));
+        const std::vector<DocketLine> after = a->records().lines(docket);
+        EXPECT_EQ(docketTotalCents(after), Money::cents(c.total + c.nextMoves));
+        EXPECT_EQ(Money::cents(a->records().header(docket)->netAmt), Money::cents(c.total + c.nextMoves));
+        EXPECT_NEAR(a->records().header(docket)->gstAmt, docketGst(after), 1e-9);
+        EXPECT_DOUBLE_EQ(shop.inStock(c.code), stock - c.moved - 2 - (QString(c.next) == c.code ? 1 : 0));
+    }
 }
 
 } // namespace priced_docket_lanes_test
