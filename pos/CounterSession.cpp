@@ -619,13 +619,14 @@ bool CounterSession::showStoredDocket(const DocketHeader& header)
     // Whether it was tendered is read again now that the docket is this
     // lane's: another lane may have paid part of it since the caller read
     // the header, and a docket paid in part keeps the prices it was paid
-    // at.  When it cannot be read again, it is not priced; when it is no
+    // at (read by the key it was found by).  When it cannot be read again,
+    // it is not priced; when it is no
     // longer there (voided whole on another lane), it is not taken, and the
     // lane keeps the docket it had.
     std::optional<DocketHeader> claimed;
     bool readFailed = false;
     try {
-        claimed = records_.header(header.slipNo);
+        claimed = header.slipCoy.isEmpty() ? records_.header(header.slipNo) : records_.headerByKey(header.slipCoy);
     } catch (const data::DataError& e) {
         platform::dialogs().error(QString::fromStdString(e.what()));
         readFailed = true;
