@@ -619,10 +619,9 @@ bool CounterSession::showStoredDocket(const DocketHeader& header)
     // Whether it was tendered is read again now that the docket is this
     // lane's: another lane may have paid part of it since the caller read
     // the header, and a docket paid in part keeps the prices it was paid
-    // at (read by the key it was found by).  When it cannot be read again,
-    // it is not priced; when it is no
-    // longer there (voided whole on another lane), it is not taken, and the
-    // lane keeps the docket it had.
+    // at.  It is read by the key it was found by.  When it cannot be read
+    // again, it is not priced; when it is no longer there (voided whole on
+    // another lane), it is not taken, and the lane keeps the docket it had.
     std::optional<DocketHeader> claimed;
     bool readFailed = false;
     try {
