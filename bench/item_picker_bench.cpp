@@ -1,31 +1,31 @@
-// The item picker's code search typed key by key: a six-character code
-// over 200,000 items of one company (beside 10,000 of another).  After each
+// The item picker's code search typed key by key: a six-character code over
+// 200,000 items of one company (beside 10,000 of another).  After each
 // keystroke the picker's first screenful (read along the code's tag; the
-// bar-code pass when the code pass finds nothing) and the rows a grid
-// draws.  Baseline: the same statements on the same rows in a native SQLite
-// table with an index on each tagged column, run in the same process,
-// stepped to their end, and the same first rows read whole by row id; the
-// first rows of each must be the same.  Prints the median keystroke of
-// each, their ratio and the slowest keystroke (BENCH_VERBOSE=1 prints every
-// keystroke); the goal is every keystroke within 50 ms.  Then every search
-// kind of the picker and of the counter's stock list (code, bar code,
-// description, group, a supplier's items), each typed key by key once with
-// text many items hold and once with text none holds (a slip), and the
-// picker's alternate-code search and the simple counter list's description
-// search in its other orders (description, alternate code): the median
-// keystroke against 50 ms and the slowest against 100 ms, and the list of
-// the last keystroke, scrolled to its end, the same as its statement's
-// whole list; the description searches again with another lane, a process
-// of its own, selling before each keystroke (the stock counts of three
-// items changed, as a sale moves them), and again with that lane changing
-// an item's description before each keystroke.  Measure it in a release
-// build: the test build instruments our code but not SQLite.  With a third
-// argument the bench runs beside a second process that keeps that many
-// cores busy (one thread each, spinning on arithmetic), as a loaded shop
-// machine would be.  BENCH_BREAKDOWN=1 prints the three slowest keystrokes
-// of each row with what their thread did meanwhile: its own processor time,
-// the process's (the threads reading aside), the times it waited and the
-// times it was put aside for another runnable thread.
+// bar-code pass when the code pass finds nothing) and the rows a grid draws.
+// Baseline: the same statements on the same rows in a native SQLite table
+// with an index on each tagged column, run in the same process, stepped to
+// their end, and the same first rows read whole by row id; the first rows of
+// each must be the same.  Prints the median keystroke of each, their ratio
+// and the slowest keystroke (BENCH_VERBOSE=1 prints every keystroke); the
+// goal is every keystroke within 50 ms (within 100 ms on a loaded machine).
+// Then every search kind of the picker and of the counter's stock list (code,
+// bar code, description, group, a supplier's items), each typed key by key
+// once with text many items hold and once with text none holds (a slip), and
+// the picker's alternate-code search and the simple counter list's
+// description search in its other orders (description, alternate code): the
+// median keystroke against 50 ms and the slowest against 100 ms, and the list
+// of the last keystroke, scrolled to its end, the same as its statement's
+// whole list; the description searches again with another lane, a process of
+// its own, selling before each keystroke (the stock counts of three items
+// changed, as a sale moves them), and again with that lane changing an item's
+// description before each keystroke.  Measure it in a release build: the test
+// build instruments our code but not SQLite.  With a third argument the bench
+// runs beside a second process that keeps that many cores busy (one thread
+// each, spinning on arithmetic), as a loaded shop machine would be.
+// BENCH_BREAKDOWN=1 prints the three slowest keystrokes of each row with what
+// their thread did meanwhile: its own processor time, the process's (the
+// threads reading aside), the times it waited and the times it was put aside
+// for another runnable thread.
 //
 //   item_picker_bench [items of company 1] [rounds] [cores to load]
 #include "data/Table.h"
@@ -241,6 +241,9 @@ int main(int argc, char** argv)
     // Codes of company 1 to type, six characters each.
     const QString codes[] = {codeOf(rows1 / 3).left(6), codeOf(rows1 / 7).left(6), barOf(rows1 / 5).mid(4, 6)};
     bool allMet = true;
+    // Loaded, a code keystroke has the goal of every other search: the
+    // median within 50 ms (the ratio's line) and the slowest within 100 ms.
+    const double slowestGoal = loaded > 0 ? 100 : 50;
     // Each keystroke of the codes on one list: ours lists and draws, the
     // native statement lists whole; the first rows must agree.
     const auto typeCodes = [&](const char* what, bool descending, const std::function<void(const QString&)>& search,
@@ -268,9 +271,9 @@ int main(int argc, char** argv)
                                && sqlite3_int64(listed().recNo(i)) == native[size_t(i)];
                 }
         k.print(what, rows1, "items");
-        std::printf("first rows the same as the whole list's: %s; slowest keystroke %.1f ms, goal 50 ms: %s\n",
-                    same ? "yes" : "NO", k.slowest, k.slowest <= 50 ? "met" : "not met");
-        allMet = allMet && same && bench::benchGoal(k.slowest <= 50);
+        std::printf("first rows the same as the whole list's: %s; slowest keystroke %.1f ms, goal %.0f ms: %s\n",
+                    same ? "yes" : "NO", k.slowest, slowestGoal, k.slowest <= slowestGoal ? "met" : "not met");
+        allMet = allMet && same && bench::benchGoal(k.slowest <= slowestGoal);
     };
 
     // The stock picker: a grid draws its first rows.
