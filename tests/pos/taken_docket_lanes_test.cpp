@@ -1,0 +1,226 @@
+// A stored docket another lane changes while this lane is taking it: lane B,
+// a process of its own, takes its step between lane A's read of the docket's
+// header and lane A's mark on it.  Lane A either takes the docket as it now
+// stands or refuses it and is left exactly as it was: its own docket, marked
+// as its own, in the state it had, the next entry taken; the docket refused
+// is left for any other lane to take.
+#include "data/LaneProcesses.h"
+#include "fixture_shop.h"
+#include "holding_lane.h"
+#include "lane_fixture.h"
+#include "review_fixture.h"
+#include "pos/CounterReview.h"
+#include "pos/Money.h"
+#include "pos/Refunds.h"
+#include "pos/SaleCompletionFlow.h"
+#include "pos/SaleEntry.h"
+#include "support/FakePrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace taken_docket_lanes_test {
+
+// Lane A's lock call on the marks file: just before lane A marks the
+// docket's byte, the step runs (once, in lane A's process alone).
+struct BeforeTheMark {
+    pid_t lane = 0;
+    long long byte = -1;
+    std::function<void()> step;
+};
+BeforeTheMark beforeTheMark;
+
+int markAfterTheStep(int fd, int cmd, struct flock* fl)
+{
+    BeforeTheMark& b = beforeTheMark;
+    if (b.step && ::getpid() == b.lane && (cmd == F_OFD_SETLK || cmd == F_SETLK) && fl->l_type == F_WRLCK
+        && fl->l_start == b.byte) {
+        const std::function<void()> step = std::move(b.step);
+        b.step = nullptr;
+        step();
+    }
+    return ::fcntl(fd, cmd, fl);
+}
+
+enum class Road { Release, Review };
+enum class Docket { Held, Interrupted };
+enum class Step { VoidsWhole, PaysWhole, AddsAndHolds, KeepsOpen };
+
+// Lane B takes the docket the way a lane can: "Rel. sale" while it is held,
+// the review's recall while it was left open.
+bool takeOver(HoldingLane& b, double docket, bool held)
+{
+    if (held)
+        return b.release(docket);
+    b.screens.reviews.push_back(reviewChoiceOf(*b.counter->records().header(docket)));
+    CounterReview(*b.counter, b.screens).ReviewSale(false);
+    return b.counter->dCurrSlipNo == docket;
+}
+
+// Fault it guards: the review's recall marked a docket another lane voided
+// whole between the review's read and the mark, deleted the lane's own
+// empty docket and then found nothing to show: the lane was left on a
+// docket with no header (its next entry failed), marked as having the gone
+// docket, its own unmarked for any lane to take.  The other roads and
+// steps, refused or taken, are drawn beside it.
+TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTheDocketAsItStands)
+{
+    struct Case {
+        const char* name;
+        Road road;
+        Docket docket;
+        Step step;
+        bool taken;       // lane A has the docket once its road is done
+        double total;     // of the docket taken
+    };
+    const Case cases[] = {
+        {"Rel. sale; voided whole", Road::Release, Docket::Held, Step::VoidsWhole, false, 0},
+        {"Rel. sale; paid whole", Road::Release, Docket::Held, Step::PaysWhole, false, 0},
+        {"Rel. sale; a line added, held again", Road::Release, Docket::Held, Step::AddsAndHolds, true, 7.50},
+        {"Rel. sale; kept open", Road::Release, Docket::Held, Step::KeepsOpen, false, 0},
+        {"review of a held docket; voided whole", Road::Review, Docket::Held, Step::VoidsWhole, false, 0},
+        {"review of a held docket; paid whole", Road::Review, Docket::Held, Step::PaysWhole, false, 0},
+        {"review of a held docket; a line added, held again", Road::Review, Docket::Held, Step::AddsAndHolds, true,
+         7.50},
+        {"review of a held docket; kept open", Road::Review, Docket::Held, Step::KeepsOpen, false, 0},
+        {"review of a docket left open; voided whole", Road::Review, Docket::Interrupted, Step::VoidsWhole, false, 0},
+        {"review of a docket left open; kept open", Road::Review, Docket::Interrupted, Step::KeepsOpen, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop(ShopOptions::noReceipt());
+        SaleRecords records(shop.dataDir, 1);
+        const bool held = c.docket == Docket::Held;
+
+        // The docket: 5.00 of PLAIN, held on lane A, or left open by a lane
+        // that stopped.
+        double docket = 0;
+        std::unique_ptr<HoldingLane> a;
+        if (held) {
+            a = std::make_unique<HoldingLane>(shop);
+            ASSERT_TRUE(a->sell("PLAIN", "2"));
+            docket = a->counter->dCurrSlipNo;
+            ASSERT_TRUE(a->life->HoldSale());
+        } else {
+            docket = records.provisionalDocketNumber();
+            ASSERT_EQ(laneResult(startLane([&] {
+                          LaneChecks checks;
+                          HoldingLane k(shop);
+                          checks.expect(k.counter->dCurrSlipNo == docket, "lane K's docket");
+                          checks.expect(k.sell("PLAIN", "2"), "5.00 rung up");
+                          return checks.failures;
+                      })),
+                      "done");
+            a = std::make_unique<HoldingLane>(shop);
+        }
+        const double own = a->counter->dCurrSlipNo;
+        ASSERT_NE(own, docket);
+        ASSERT_EQ(records.lines(own).size(), 0u);
+
+        // Lane B, waiting for lane A to read the docket.
+        Signal go, stepped, end;
+        const Step step = c.step;
+        const pid_t laneB = startLane([&] {
+            LaneChecks checks;
+            if (!go.wait())
+                return 1;
+            {
+                HoldingLane b(shop);
+                checks.expect(takeOver(b, docket, held), "lane B has the docket");
+                switch (step) {
+                case Step::VoidsWhole:
+                    for (int i = 0; i < 4 && !b.counter->records().lines(docket).empty(); ++i)
+                        b.commands->voidItem(b.counter->records().lines(docket).back());
+                    checks.expect(!b.counter->records().header(docket), "the docket is gone");
+                    break;
+                case Step::PaysWhole: {
+                    shop.fakes.tenders.tenderResults.push_back({true, true, 5.00, 5.00, 0, 0});
+                    SaleCompletionFlow(*b.counter).TenderKey(TenderCode::Cash);
+                    const std::optional<DocketHeader> paid = b.counter->records().header(docket);
+                    checks.expect(paid && !paid->saleType.trimmed().isEmpty(), "the docket is paid");
+                    break;
+                }
+                case Step::AddsAndHolds:
+                    checks.expect(b.sell("PLAIN"), "a line added");
+                    checks.expect(b.life->HoldSale(), "held again");
+                    break;
+                case Step::KeepsOpen:
+                    stepped.send();
+                    end.wait();
+                    break;
+                }
+            }
+            return checks.failures;
+        });
+        std::string laneBResult;
+        beforeTheMark = {::getpid(), OpenDockets::byteOf(docket, 1), [&] {
+                             go.send();
+                             if (step == Step::KeepsOpen)
+                                 stepped.wait();
+                             else
+                                 laneBResult = laneResult(laneB);   // its marks gone with it
+                         }};
+        shop.dialogs.clearRecord();
+        {
+            ScopedLockCall lockCall(markAfterTheStep);
+            if (c.road == Road::Release) {
+                a->release(docket);
+            } else {
+                a->screens.reviews.push_back(reviewChoiceOf(*records.header(docket)));
+                CounterReview(*a->counter, a->screens).ReviewSale(false);
+            }
+        }
+        const bool stepTaken = !beforeTheMark.step;
+        beforeTheMark = {};
+        if (step == Step::KeepsOpen) {
+            end.send();
+            laneBResult = laneResult(laneB);
+        } else if (!stepTaken) {
+            go.send();
+            laneResult(laneB);
+        }
+        ASSERT_TRUE(stepTaken) << "lane A marked the docket";
+        ASSERT_EQ(laneBResult, "done");
+
+        OtherLane laneC(shop, "laneC");
+        auto third = laneC.open();
+        if (c.taken) {
+            ASSERT_EQ(a->counter->dCurrSlipNo, docket);
+            const DocketHeader h = *records.header(docket);
+            EXPECT_NE(h.linkCode.trimmed(), DocketState::Held);
+            EXPECT_EQ(Money::cents(h.netAmt), docketTotalCents(records.lines(docket)));
+            EXPECT_EQ(Money::cents(h.netAmt), Money::cents(c.total));
+            EXPECT_EQ(a->counter->dueText().toStdString(), Money::text(c.total).toStdString());
+            EXPECT_EQ(third->claimDocket(docket), CounterSession::DocketClaim::OpenElsewhere);
+            continue;
+        }
+        // Refused, saying so; the lane as it was.
+        EXPECT_FALSE(shop.dialogs.texts().isEmpty());
+        EXPECT_EQ(a->counter->dCurrSlipNo, own);
+        EXPECT_EQ(a->counter->docketState(), CounterState::Open);
+        EXPECT_FALSE(a->counter->bReviewing);
+        EXPECT_FALSE(a->counter->bToProcess);
+        EXPECT_EQ(a->counter->dueText().toStdString(), "0.00");
+        EXPECT_TRUE(records.header(own)) << "lane A's own docket is still stored";
+        // Its own docket still marked as its own, the refused one left for
+        // any lane to take.
+        EXPECT_EQ(third->claimDocket(own), CounterSession::DocketClaim::OpenElsewhere);
+        EXPECT_EQ(third->claimDocket(docket), CounterSession::DocketClaim::Claimed);
+        third.reset();
+        // The next entry goes onto the lane's own docket.
+        EXPECT_TRUE(a->sell("PLAIN"));
+        ASSERT_TRUE(records.header(own));
+        EXPECT_NEAR(records.header(own)->netAmt, 2.50, 0.001);
+        EXPECT_EQ(records.lines(own).size(), 1u);
+    }
+}
+
+} // namespace taken_docket_lanes_test
