@@ -50,8 +50,10 @@ int markAfterTheStep(int fd, int cmd, struct flock* fl)
 }
 
 enum class Road { Release, Review };
-enum class Docket { Held, Interrupted };
-enum class Step { VoidsWhole, PaysWhole, AddsAndHolds, KeepsOpen };
+// The docket as lane A reads it: held, left open by a lane that stopped,
+// or open on lane B.
+enum class Docket { Held, Interrupted, OnLaneB };
+enum class Step { VoidsWhole, PaysWhole, AddsAndHolds, KeepsOpen, Holds };
 
 // Lane B takes the docket the way a lane can: "Rel. sale" while it is held,
 // the review's recall while it was left open.
@@ -64,12 +66,15 @@ bool takeOver(HoldingLane& b, double docket, bool held)
     return b.counter->dCurrSlipNo == docket;
 }
 
-// Fault it guards: the review's recall marked a docket another lane voided
+// Faults it guards: the review's recall marked a docket another lane voided
 // whole between the review's read and the mark, deleted the lane's own
-// empty docket and then found nothing to show: the lane was left on a
-// docket with no header (its next entry failed), marked as having the gone
-// docket, its own unmarked for any lane to take.  The other roads and
-// steps, refused or taken, are drawn beside it.
+// empty docket and then found nothing to show: the lane was left under
+// review on a docket with no header (its next entry failed), marked as
+// having the gone docket, its own unmarked for any lane to take, and
+// nothing said.  The recall went by the hold the review's read saw: a
+// docket held on lane B since was taken with its hold still set, and one
+// paid on lane B since was refused as open on another lane.  The other
+// roads and steps, refused or taken, are drawn beside them.
 TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTheDocketAsItStands)
 {
     struct Case {
@@ -77,21 +82,31 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
         Road road;
         Docket docket;
         Step step;
-        bool taken;       // lane A has the docket once its road is done
-        double total;     // of the docket taken
+        bool taken;            // lane A has the docket once its road is done
+        double total;          // of the docket taken
+        CounterState state;    // of lane A once it has taken it
     };
+    const CounterState none = CounterState::NoneOpen;
     const Case cases[] = {
-        {"Rel. sale; voided whole", Road::Release, Docket::Held, Step::VoidsWhole, false, 0},
-        {"Rel. sale; paid whole", Road::Release, Docket::Held, Step::PaysWhole, false, 0},
-        {"Rel. sale; a line added, held again", Road::Release, Docket::Held, Step::AddsAndHolds, true, 7.50},
-        {"Rel. sale; kept open", Road::Release, Docket::Held, Step::KeepsOpen, false, 0},
-        {"review of a held docket; voided whole", Road::Review, Docket::Held, Step::VoidsWhole, false, 0},
-        {"review of a held docket; paid whole", Road::Review, Docket::Held, Step::PaysWhole, false, 0},
+        {"Rel. sale; voided whole", Road::Release, Docket::Held, Step::VoidsWhole, false, 0, none},
+        {"Rel. sale; paid whole", Road::Release, Docket::Held, Step::PaysWhole, false, 0, none},
+        {"Rel. sale; a line added, held again", Road::Release, Docket::Held, Step::AddsAndHolds, true, 7.50,
+         CounterState::Open},
+        {"Rel. sale; kept open", Road::Release, Docket::Held, Step::KeepsOpen, false, 0, none},
+        {"review of a held docket; voided whole", Road::Review, Docket::Held, Step::VoidsWhole, false, 0, none},
+        // A paid docket is one to review.
+        {"review of a held docket; paid whole", Road::Review, Docket::Held, Step::PaysWhole, true, 5.00,
+         CounterState::UnderReview},
         {"review of a held docket; a line added, held again", Road::Review, Docket::Held, Step::AddsAndHolds, true,
-         7.50},
-        {"review of a held docket; kept open", Road::Review, Docket::Held, Step::KeepsOpen, false, 0},
-        {"review of a docket left open; voided whole", Road::Review, Docket::Interrupted, Step::VoidsWhole, false, 0},
-        {"review of a docket left open; kept open", Road::Review, Docket::Interrupted, Step::KeepsOpen, false, 0},
+         7.50, CounterState::PartPaid},
+        {"review of a held docket; kept open", Road::Review, Docket::Held, Step::KeepsOpen, false, 0, none},
+        {"review of a docket left open; voided whole", Road::Review, Docket::Interrupted, Step::VoidsWhole, false, 0,
+         none},
+        {"review of a docket left open; kept open", Road::Review, Docket::Interrupted, Step::KeepsOpen, false, 0,
+         none},
+        // Held now: it leaves hold as the review takes it.
+        {"review of a docket open on lane B; held there", Road::Review, Docket::OnLaneB, Step::Holds, true, 5.00,
+         CounterState::PartPaid},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,17 +115,16 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
         SaleRecords records(shop.dataDir, 1);
         const bool held = c.docket == Docket::Held;
 
-        // The docket: 5.00 of PLAIN, held on lane A, or left open by a lane
-        // that stopped.
-        double docket = 0;
+        // The docket: 5.00 of PLAIN, held on lane A, left open by a lane
+        // that stopped, or rung up on lane B.
+        double docket = records.provisionalDocketNumber();
         std::unique_ptr<HoldingLane> a;
         if (held) {
             a = std::make_unique<HoldingLane>(shop);
             ASSERT_TRUE(a->sell("PLAIN", "2"));
             docket = a->counter->dCurrSlipNo;
             ASSERT_TRUE(a->life->HoldSale());
-        } else {
-            docket = records.provisionalDocketNumber();
+        } else if (c.docket == Docket::Interrupted) {
             ASSERT_EQ(laneResult(startLane([&] {
                           LaneChecks checks;
                           HoldingLane k(shop);
@@ -121,20 +135,28 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
                       "done");
             a = std::make_unique<HoldingLane>(shop);
         }
-        const double own = a->counter->dCurrSlipNo;
-        ASSERT_NE(own, docket);
-        ASSERT_EQ(records.lines(own).size(), 0u);
 
         // Lane B, waiting for lane A to read the docket.
-        Signal go, stepped, end;
+        Signal ready, go, stepped, end;
         const Step step = c.step;
+        const bool onLaneB = c.docket == Docket::OnLaneB;
         const pid_t laneB = startLane([&] {
             LaneChecks checks;
+            std::unique_ptr<HoldingLane> lane;
+            if (onLaneB) {
+                lane = std::make_unique<HoldingLane>(shop);
+                checks.expect(lane->counter->dCurrSlipNo == docket, "lane B's docket");
+                checks.expect(lane->sell("PLAIN", "2"), "5.00 rung up");
+                ready.send();
+            }
             if (!go.wait())
                 return 1;
             {
-                HoldingLane b(shop);
-                checks.expect(takeOver(b, docket, held), "lane B has the docket");
+                if (!lane) {
+                    lane = std::make_unique<HoldingLane>(shop);
+                    checks.expect(takeOver(*lane, docket, held), "lane B has the docket");
+                }
+                HoldingLane& b = *lane;
                 switch (step) {
                 case Step::VoidsWhole:
                     for (int i = 0; i < 4 && !b.counter->records().lines(docket).empty(); ++i)
@@ -156,10 +178,21 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
                     stepped.send();
                     end.wait();
                     break;
+                case Step::Holds:
+                    checks.expect(b.life->HoldSale(), "held");
+                    break;
                 }
+                lane.reset();
             }
             return checks.failures;
         });
+        if (onLaneB) {
+            ASSERT_TRUE(ready.wait());
+            a = std::make_unique<HoldingLane>(shop);
+        }
+        const double own = a->counter->dCurrSlipNo;
+        ASSERT_NE(own, docket);
+        ASSERT_EQ(records.lines(own).size(), 0u);
         std::string laneBResult;
         beforeTheMark = {::getpid(), OpenDockets::byteOf(docket, 1), [&] {
                              go.send();
@@ -193,19 +226,22 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
         OtherLane laneC(shop, "laneC");
         auto third = laneC.open();
         if (c.taken) {
-            ASSERT_EQ(a->counter->dCurrSlipNo, docket);
+            EXPECT_EQ(a->counter->dCurrSlipNo, docket);
+            if (a->counter->dCurrSlipNo != docket || !records.header(docket))
+                continue;
             const DocketHeader h = *records.header(docket);
-            EXPECT_NE(h.linkCode.trimmed(), DocketState::Held);
+            EXPECT_NE(h.linkCode.trimmed().toStdString(), DocketState::Held.toStdString());
             EXPECT_EQ(Money::cents(h.netAmt), docketTotalCents(records.lines(docket)));
             EXPECT_EQ(Money::cents(h.netAmt), Money::cents(c.total));
             EXPECT_EQ(a->counter->dueText().toStdString(), Money::text(c.total).toStdString());
+            EXPECT_EQ(stateName(a->counter->docketState()).toStdString(), stateName(c.state).toStdString());
             EXPECT_EQ(third->claimDocket(docket), CounterSession::DocketClaim::OpenElsewhere);
             continue;
         }
         // Refused, saying so; the lane as it was.
         EXPECT_FALSE(shop.dialogs.texts().isEmpty());
         EXPECT_EQ(a->counter->dCurrSlipNo, own);
-        EXPECT_EQ(a->counter->docketState(), CounterState::Open);
+        EXPECT_EQ(stateName(a->counter->docketState()).toStdString(), stateName(CounterState::Open).toStdString());
         EXPECT_FALSE(a->counter->bReviewing);
         EXPECT_FALSE(a->counter->bToProcess);
         EXPECT_EQ(a->counter->dueText().toStdString(), "0.00");
@@ -217,8 +253,7 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
         third.reset();
         // The next entry goes onto the lane's own docket.
         EXPECT_TRUE(a->sell("PLAIN"));
-        ASSERT_TRUE(records.header(own));
-        EXPECT_NEAR(records.header(own)->netAmt, 2.50, 0.001);
+        EXPECT_NEAR(records.header(own) ? records.header(own)->netAmt : 0, 2.50, 0.001);
         EXPECT_EQ(records.lines(own).size(), 1u);
     }
 }
