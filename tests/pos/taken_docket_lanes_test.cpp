@@ -53,7 +53,7 @@ enum class Road { Release, Review };
 // The docket as lane A reads it: held, left open by a lane that stopped,
 // or open on lane B.
 enum class Docket { Held, Interrupted, OnLaneB };
-enum class Step { VoidsWhole, PaysWhole, AddsAndHolds, KeepsOpen, Holds };
+enum class Step { VoidsWhole, PaysWhole, PaysPart, AddsAndHolds, VoidsALineAndHolds, KeepsOpen, Holds };
 
 // Lane B takes the docket the way a lane can: "Rel. sale" while it is held,
 // the review's recall while it was left open.
@@ -85,6 +85,7 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
         bool taken;            // lane A has the docket once its road is done
         double total;          // of the docket taken
         CounterState state;    // of lane A once it has taken it
+        double due = -1;       // shown once taken, when not the total
     };
     const CounterState none = CounterState::NoneOpen;
     const Case cases[] = {
@@ -93,6 +94,9 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
         {"Rel. sale; a line added, held again", Road::Release, Docket::Held, Step::AddsAndHolds, true, 7.50,
          CounterState::Open},
         {"Rel. sale; kept open", Road::Release, Docket::Held, Step::KeepsOpen, false, 0, none},
+        {"Rel. sale; paid in part", Road::Release, Docket::Held, Step::PaysPart, false, 0, none},
+        {"Rel. sale; a line voided, held again", Road::Release, Docket::Held, Step::VoidsALineAndHolds, true, 3.00,
+         CounterState::Open},
         {"review of a held docket; voided whole", Road::Review, Docket::Held, Step::VoidsWhole, false, 0, none},
         // A paid docket is one to review.
         {"review of a held docket; paid whole", Road::Review, Docket::Held, Step::PaysWhole, true, 5.00,
@@ -100,6 +104,11 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
         {"review of a held docket; a line added, held again", Road::Review, Docket::Held, Step::AddsAndHolds, true,
          7.50, CounterState::PartPaid},
         {"review of a held docket; kept open", Road::Review, Docket::Held, Step::KeepsOpen, false, 0, none},
+        // What is still to pay is due; its lines keep what they were paid at.
+        {"review of a held docket; paid in part", Road::Review, Docket::Held, Step::PaysPart, true, 5.00,
+         CounterState::PartPaid, 4.00},
+        {"review of a held docket; a line voided, held again", Road::Review, Docket::Held, Step::VoidsALineAndHolds,
+         true, 3.00, CounterState::PartPaid},
         {"review of a docket left open; voided whole", Road::Review, Docket::Interrupted, Step::VoidsWhole, false, 0,
          none},
         {"review of a docket left open; kept open", Road::Review, Docket::Interrupted, Step::KeepsOpen, false, 0,
@@ -170,6 +179,22 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
                     checks.expect(paid && !paid->saleType.trimmed().isEmpty(), "the docket is paid");
                     break;
                 }
+                case Step::PaysPart: {
+                    shop.fakes.tenders.tenderResults.push_back({true, true, 1.00, 0, 0, 0});
+                    SaleCompletionFlow(*b.counter).TenderKey(TenderCode::Eftpos);
+                    const std::optional<DocketHeader> paid = b.counter->records().header(docket);
+                    checks.expect(paid && paid->tendered == 1.00, "1.00 of it paid");
+                    break;
+                }
+                case Step::VoidsALineAndHolds: {
+                    checks.expect(b.sell("NOGST"), "a line added");
+                    for (const DocketLine& l : b.counter->records().lines(docket))
+                        if (l.matCode.trimmed() == "PLAIN")
+                            b.commands->voidItem(l);
+                    checks.expect(b.counter->records().lines(docket).size() == 1, "PLAIN voided");
+                    checks.expect(b.life->HoldSale(), "held again");
+                    break;
+                }
                 case Step::AddsAndHolds:
                     checks.expect(b.sell("PLAIN"), "a line added");
                     checks.expect(b.life->HoldSale(), "held again");
@@ -233,7 +258,7 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
             EXPECT_NE(h.linkCode.trimmed().toStdString(), DocketState::Held.toStdString());
             EXPECT_EQ(Money::cents(h.netAmt), docketTotalCents(records.lines(docket)));
             EXPECT_EQ(Money::cents(h.netAmt), Money::cents(c.total));
-            EXPECT_EQ(a->counter->dueText().toStdString(), Money::text(c.total).toStdString());
+            EXPECT_EQ(a->counter->dueText().toStdString(), Money::text(c.due < 0 ? c.total : c.due).toStdString());
             EXPECT_EQ(stateName(a->counter->docketState()).toStdString(), stateName(c.state).toStdString());
             EXPECT_EQ(third->claimDocket(docket), CounterSession::DocketClaim::OpenElsewhere);
             continue;
