@@ -86,6 +86,7 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
         double total;          // of the docket taken
         CounterState state;    // of lane A once it has taken it
         double due = -1;       // shown once taken, when not the total
+        bool restarted = false;   // lane A started again before its road
     };
     const CounterState none = CounterState::NoneOpen;
     const Case cases[] = {
@@ -113,6 +114,12 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
          none},
         {"review of a docket left open; kept open", Road::Review, Docket::Interrupted, Step::KeepsOpen, false, 0,
          none},
+        {"after a restart, Rel. sale; voided whole", Road::Release, Docket::Held, Step::VoidsWhole, false, 0, none,
+         -1, true},
+        {"after a restart, review of a held docket; paid in part", Road::Review, Docket::Held, Step::PaysPart, true,
+         5.00, CounterState::PartPaid, 4.00, true},
+        {"after a restart, review of a docket left open; voided whole", Road::Review, Docket::Interrupted,
+         Step::VoidsWhole, false, 0, none, -1, true},
         // Held now: it leaves hold as the review takes it.
         {"review of a docket open on lane B; held there", Road::Review, Docket::OnLaneB, Step::Holds, true, 5.00,
          CounterState::PartPaid},
@@ -142,6 +149,10 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
                           return checks.failures;
                       })),
                       "done");
+            a = std::make_unique<HoldingLane>(shop);
+        }
+        if (c.restarted) {
+            a.reset();
             a = std::make_unique<HoldingLane>(shop);
         }
 
