@@ -5,6 +5,7 @@
 // as its own, in the state it had, the next entry taken; the docket refused
 // is left for any other lane to take.
 #include "data/LaneProcesses.h"
+#include "data/Table.h"
 #include "fixture_shop.h"
 #include "holding_lane.h"
 #include "lane_fixture.h"
@@ -64,6 +65,30 @@ bool takeOver(HoldingLane& b, double docket, bool held)
     b.screens.reviews.push_back(reviewChoiceOf(*b.counter->records().header(docket)));
     CounterReview(*b.counter, b.screens).ReviewSale(false);
     return b.counter->dCurrSlipNo == docket;
+}
+
+// Lane A refused the docket, saying so, and is as it was: its own docket,
+// open, marked as its own, due nothing, taking the next entry; the docket
+// refused is left for any lane to take.
+void expectRefused(FixtureShop& shop, HoldingLane& a, double own, double docket)
+{
+    SaleRecords records(shop.dataDir, 1);
+    EXPECT_FALSE(shop.dialogs.texts().isEmpty());
+    EXPECT_EQ(a.counter->dCurrSlipNo, own);
+    EXPECT_EQ(stateName(a.counter->docketState()).toStdString(), stateName(CounterState::Open).toStdString());
+    EXPECT_FALSE(a.counter->bReviewing);
+    EXPECT_FALSE(a.counter->bToProcess);
+    EXPECT_EQ(a.counter->dueText().toStdString(), "0.00");
+    EXPECT_TRUE(records.header(own)) << "lane A's own docket is still stored";
+    {
+        OtherLane laneC(shop, "laneC");
+        auto third = laneC.open();
+        EXPECT_EQ(third->claimDocket(own), CounterSession::DocketClaim::OpenElsewhere);
+        EXPECT_EQ(third->claimDocket(docket), CounterSession::DocketClaim::Claimed);
+    }
+    EXPECT_TRUE(a.sell("PLAIN"));
+    EXPECT_NEAR(records.header(own) ? records.header(own)->netAmt : 0, 2.50, 0.001);
+    EXPECT_EQ(records.lines(own).size(), 1u);
 }
 
 // Faults it guards: the review's recall marked a docket another lane voided
@@ -259,8 +284,6 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
         ASSERT_TRUE(stepTaken) << "lane A marked the docket";
         ASSERT_EQ(laneBResult, "done");
 
-        OtherLane laneC(shop, "laneC");
-        auto third = laneC.open();
         if (c.taken) {
             EXPECT_EQ(a->counter->dCurrSlipNo, docket);
             if (a->counter->dCurrSlipNo != docket || !records.header(docket))
@@ -271,26 +294,59 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
             EXPECT_EQ(Money::cents(h.netAmt), Money::cents(c.total));
             EXPECT_EQ(a->counter->dueText().toStdString(), Money::text(c.due < 0 ? c.total : c.due).toStdString());
             EXPECT_EQ(stateName(a->counter->docketState()).toStdString(), stateName(c.state).toStdString());
-            EXPECT_EQ(third->claimDocket(docket), CounterSession::DocketClaim::OpenElsewhere);
+            OtherLane laneC(shop, "laneC");
+            EXPECT_EQ(laneC.open()->claimDocket(docket), CounterSession::DocketClaim::OpenElsewhere);
             continue;
         }
-        // Refused, saying so; the lane as it was.
-        EXPECT_FALSE(shop.dialogs.texts().isEmpty());
-        EXPECT_EQ(a->counter->dCurrSlipNo, own);
-        EXPECT_EQ(stateName(a->counter->docketState()).toStdString(), stateName(CounterState::Open).toStdString());
-        EXPECT_FALSE(a->counter->bReviewing);
-        EXPECT_FALSE(a->counter->bToProcess);
-        EXPECT_EQ(a->counter->dueText().toStdString(), "0.00");
-        EXPECT_TRUE(records.header(own)) << "lane A's own docket is still stored";
-        // Its own docket still marked as its own, the refused one left for
-        // any lane to take.
-        EXPECT_EQ(third->claimDocket(own), CounterSession::DocketClaim::OpenElsewhere);
-        EXPECT_EQ(third->claimDocket(docket), CounterSession::DocketClaim::Claimed);
-        third.reset();
-        // The next entry goes onto the lane's own docket.
-        EXPECT_TRUE(a->sell("PLAIN"));
-        EXPECT_NEAR(records.header(own) ? records.header(own)->netAmt : 0, 2.50, 0.001);
-        EXPECT_EQ(records.lines(own).size(), 1u);
+        expectRefused(shop, *a, own, docket);
+    }
+}
+
+// Fault it guards: a held docket whose header row another lane kept locked
+// past the lock wait (its hold could not be lifted) was refused on
+// "Rel. sale" and in the review with the lane's mark left on it: the lane's
+// own docket was unmarked, for any lane to take, and no other lane could
+// take the refused one ("open on lane ...") while this lane went on.
+TEST(TakenDocketLanes, AHeldDocketWhoseRowStaysLockedIsRefusedWithTheLaneAsItWas)
+{
+    for (const Road road : {Road::Release, Road::Review}) {
+        SCOPED_TRACE(road == Road::Release ? "Rel. sale" : "review");
+        ScopedFakePrinters printers;
+        FixtureShop shop;
+        SaleRecords records(shop.dataDir, 1);
+        HoldingLane a(shop);
+        ASSERT_TRUE(a.sell("PLAIN", "2"));
+        const double docket = a.counter->dCurrSlipNo;
+        ASSERT_TRUE(a.life->HoldSale());
+        const double own = a.counter->dCurrSlipNo;
+
+        // Lane B holds the lock of the held docket's header row.
+        Signal locked, done;
+        const pid_t laneB = startLane([&] {
+            data::Table t;
+            t.open(shop.dataDir, kDocketHeaderTable);
+            t.setOrder(QStringLiteral("SLIPCOY"));
+            if (!t.seek({docketKey(docket, 1)}))
+                return 1;
+            t.edit();
+            locked.send();
+            done.wait();
+            t.cancel();
+            return 0;
+        });
+        ASSERT_TRUE(locked.wait());
+        shop.dialogs.clearRecord();
+        if (road == Road::Release) {
+            EXPECT_FALSE(a.release(docket));
+        } else {
+            a.screens.reviews.push_back(reviewChoiceOf(*records.header(docket)));
+            CounterReview(*a.counter, a.screens).ReviewSale(false);
+        }
+        done.send();
+        ASSERT_EQ(laneResult(laneB), "done");
+
+        EXPECT_EQ(records.header(docket)->linkCode.trimmed().toStdString(), DocketState::Held.toStdString());
+        expectRefused(shop, a, own, docket);
     }
 }
 
