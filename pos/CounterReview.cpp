@@ -83,6 +83,9 @@ void CounterReview::ReviewSale(bool editing)
                            || (owedCents(*now, s.records().lineCashOutOf(*now)) > 0 && !paidWithCashRounding(*now)));
         s.records().deleteHeaderIfEmpty(emptyDocket);
     } catch (const data::DataError& e) {
+        // Not taken after all: the lane keeps its own docket, marked as
+        // its own.
+        s.markDocketInHand();
         platform::dialogs().error(QString::fromStdString(e.what()));
         return;
     }

@@ -164,6 +164,9 @@ bool DocketLifeCycle::ReleaseSale()
         if (s_.docketOpen() && s_.lines().empty())
             s_.records().deleteHeaderIfEmpty(s_.dCurrSlipNo);
     } catch (const data::DataError& e) {
+        // Not taken after all (its hold could not be lifted): the lane
+        // keeps its own docket, marked as its own.
+        s_.markDocketInHand();
         platform::dialogs().error(QString::fromStdString(e.what()));
         return false;
     }
