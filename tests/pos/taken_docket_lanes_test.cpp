@@ -67,13 +67,15 @@ bool takeOver(HoldingLane& b, double docket, bool held)
     return b.counter->dCurrSlipNo == docket;
 }
 
-// Lane A refused the docket, saying so, and is as it was: its own docket,
-// open, marked as its own, due nothing, taking the next entry; the docket
-// refused is left for any lane to take.
-void expectRefused(FixtureShop& shop, HoldingLane& a, double own, double docket)
+// Lane A refused the docket, saying so (says, when given), and is as it
+// was: its own docket, open, marked as its own, due nothing, taking the
+// next entry; the docket refused is left for any lane to take.
+void expectRefused(FixtureShop& shop, HoldingLane& a, double own, double docket, const QString& says = {})
 {
     SaleRecords records(shop.dataDir, 1);
     EXPECT_FALSE(shop.dialogs.texts().isEmpty());
+    if (!says.isEmpty())
+        EXPECT_TRUE(shop.dialogs.texts().contains(says)) << shop.dialogs.texts().join(" / ").toStdString();
     EXPECT_EQ(a.counter->dCurrSlipNo, own);
     EXPECT_EQ(stateName(a.counter->docketState()).toStdString(), stateName(CounterState::Open).toStdString());
     EXPECT_FALSE(a.counter->bReviewing);
@@ -298,7 +300,11 @@ TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTh
             EXPECT_EQ(laneC.open()->claimDocket(docket), CounterSession::DocketClaim::OpenElsewhere);
             continue;
         }
-        expectRefused(shop, *a, own, docket);
+        // One voided whole is no longer there to take, and said so.
+        const QString gone = c.step != Step::VoidsWhole ? QString()
+                             : c.road == Road::Release ? LifeCycleText::NoLongerStored
+                                                       : ReviewCounterText::NoLongerStored;
+        expectRefused(shop, *a, own, docket, gone);
     }
 }
 
