@@ -100,8 +100,9 @@ void expectRefused(FixtureShop& shop, HoldingLane& a, double own, double docket,
 // having the gone docket, its own unmarked for any lane to take, and
 // nothing said.  The recall went by the hold the review's read saw: a
 // docket held on lane B since was taken with its hold still set, and one
-// paid on lane B since was refused as open on another lane.  The other
-// roads and steps, refused or taken, are drawn beside them.
+// paid on lane B since was refused as open on another lane.  "Rel. sale"
+// said a held docket voided whole on lane B had been opened on another
+// lane.  The other roads and steps, refused or taken, are drawn beside them.
 TEST(TakenDocketLanes, AnotherLaneBetweenTheReadAndTheMarkLeavesTheLaneWholeOrTheDocketAsItStands)
 {
     struct Case {
