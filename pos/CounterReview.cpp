@@ -57,17 +57,24 @@ void CounterReview::ReviewSale(bool editing)
             platform::dialogs().showMessage(s.claimRefusal(chosen->slipNo, claim));
             return;
         }
-        if (claim != CounterSession::DocketClaim::Claimed
-            || (chosen->linkCode == DocketState::Held
-                && DocketLifeCycle::claimHeld(s.records().dataFolder(), chosen->slipCoy) != ClaimResult::Claimed)) {
+        // Read again under the mark: a paid docket a stopped lane left was
+        // stored by the claim, and is no longer one to pay.  Another lane
+        // may have changed it since the list was read: one voided whole
+        // there is gone (the lane keeps its own docket), one held there is
+        // held now and leaves hold only here.
+        const std::optional<DocketHeader> now = claim == CounterSession::DocketClaim::Claimed
+                                                    ? s.records().headerByKey(choice->sSalesSlip)
+                                                    : std::nullopt;
+        if (claim != CounterSession::DocketClaim::Claimed || !now
+            || (now->linkCode == DocketState::Held
+                && DocketLifeCycle::claimHeld(s.records().dataFolder(), now->slipCoy) != ClaimResult::Claimed)) {
             s.claimDocket(emptyDocket);
             platform::dialogs().beep();
-            platform::dialogs().showMessage(ReviewCounterText::OpenOnAnotherLane);
+            platform::dialogs().showMessage(claim == CounterSession::DocketClaim::Claimed && !now
+                                                ? ReviewCounterText::NoLongerStored
+                                                : ReviewCounterText::OpenOnAnotherLane);
             return;
         }
-        // Read again under the mark: a paid docket a stopped lane left was
-        // stored by the claim, and is no longer one to pay.
-        const std::optional<DocketHeader> now = s.records().headerByKey(choice->sSalesSlip);
         // What it owes is worked out from the docket itself: a cash-out
         // typed with a card paid for no goods (the list's flag reads the
         // header alone).
@@ -76,6 +83,9 @@ void CounterReview::ReviewSale(bool editing)
                            || (owedCents(*now, s.records().lineCashOutOf(*now)) > 0 && !paidWithCashRounding(*now)));
         s.records().deleteHeaderIfEmpty(emptyDocket);
     } catch (const data::DataError& e) {
+        // Not taken after all: the lane keeps its own docket, marked as
+        // its own.
+        s.markDocketInHand();
         platform::dialogs().error(QString::fromStdString(e.what()));
         return;
     }

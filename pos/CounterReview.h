@@ -35,6 +35,8 @@ inline const QString VoidOrTenderFirst =
 inline const QString ReprintQuestion = QStringLiteral("Reprint sales receipt?");
 inline const QString OpenOnAnotherLane =
     QStringLiteral("The docket you selected is open on another lane.  Cannot review it.");
+inline const QString NoLongerStored =
+    QStringLiteral("The docket you selected is no longer stored: it was voided on another lane.  Cannot review it.");
 // "This docket has not been fully paid. There is $<amount> still to pay."
 QString notFullyPaid(double outstanding);
 } // namespace ReviewCounterText

@@ -588,13 +588,21 @@ CounterSession::DocketClaim CounterSession::claimDocket(double slipNo)
         paidRefusal_ = PaidDocketText::paidElsewhere(slipNo);
     }
     if (!paidRefusal_.isEmpty()) {
-        if (docketOpen_ && dCurrSlipNo != slipNo)
-            openDockets_->claim(dCurrSlipNo, iCoyCode);
+        if (dCurrSlipNo != slipNo)
+            markDocketInHand();
         else
             openDockets_->release();
         return DocketClaim::PaidElsewhere;
     }
     return DocketClaim::Claimed;
+}
+
+void CounterSession::markDocketInHand()
+{
+    if (docketOpen_)
+        openDockets_->claim(dCurrSlipNo, iCoyCode);
+    else
+        openDockets_->release();
 }
 
 QString CounterSession::claimRefusal(double slipNo, DocketClaim claim) const
@@ -631,8 +639,8 @@ bool CounterSession::showStoredDocket(const DocketHeader& header)
         readFailed = true;
     }
     if (!claimed && !readFailed) {
-        if (docketOpen_ && dCurrSlipNo != header.slipNo)
-            openDockets_->claim(dCurrSlipNo, iCoyCode);
+        if (dCurrSlipNo != header.slipNo)
+            markDocketInHand();
         else
             openDockets_->release();
         return false;

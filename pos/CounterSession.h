@@ -362,6 +362,10 @@ public:
     // another lane's paying mark lies on it (claimRefusal says which).
     enum class DocketClaim { Claimed, OpenElsewhere, Unknown, PaidElsewhere };
     DocketClaim claimDocket(double slipNo);
+    // Marks the docket in hand as this lane's again (no mark when none is
+    // open): a road that claimed another docket and did not take it after
+    // all leaves the marks as they were.
+    void markDocketInHand();
     // Why the docket could not be claimed: the lane that has it open, or
     // why the marks cannot be read.
     QString claimRefusal(double slipNo, DocketClaim claim) const;

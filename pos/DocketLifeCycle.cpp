@@ -146,7 +146,6 @@ bool DocketLifeCycle::ReleaseSale()
         // while that lane starts its next docket) is not taken: the mark
         // first, saying which lane has it, then the hold.
         const std::optional<DocketHeader> held = s_.records().headerByKey(choice->sSlipCoy);
-        const double current = s_.dCurrSlipNo;
         if (held && held->linkCode.trimmed() == DocketState::Held) {
             if (const CounterSession::DocketClaim claim = s_.claimDocket(held->slipNo);
                 claim != CounterSession::DocketClaim::Claimed) {
@@ -155,15 +154,22 @@ bool DocketLifeCycle::ReleaseSale()
                 return false;
             }
         }
-        if (claimHeld(s_.records().dataFolder(), choice->sSlipCoy) != ClaimResult::Claimed) {
-            s_.claimDocket(current);
+        // Its hold lifted here, or it is not taken: another lane took it
+        // (and may have paid it) or voided it whole since the list was read.
+        if (const ClaimResult taken = claimHeld(s_.records().dataFolder(), choice->sSlipCoy);
+            taken != ClaimResult::Claimed) {
+            s_.markDocketInHand();
             platform::dialogs().beep();
-            platform::dialogs().showMessage(LifeCycleText::OpenElsewhere);
+            platform::dialogs().showMessage(taken == ClaimResult::Missing ? LifeCycleText::NoLongerStored
+                                                                         : LifeCycleText::OpenElsewhere);
             return false;
         }
         if (s_.docketOpen() && s_.lines().empty())
             s_.records().deleteHeaderIfEmpty(s_.dCurrSlipNo);
     } catch (const data::DataError& e) {
+        // Not taken after all (its hold could not be lifted): the lane
+        // keeps its own docket, marked as its own.
+        s_.markDocketInHand();
         platform::dialogs().error(QString::fromStdString(e.what()));
         return false;
     }

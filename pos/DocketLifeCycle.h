@@ -38,6 +38,8 @@ inline const QString& AcceptOrCancelToHold = CommandText::AcceptOrCancelToHold;
 inline const QString Welcome = QStringLiteral("Welcome");
 inline const QString OpenElsewhere =
     QStringLiteral("This docket is no longer held.  It has been opened on another lane.");
+inline const QString NoLongerStored =
+    QStringLiteral("This docket is no longer held.  It was voided on another lane.");
 inline const QString RefundCaption = QStringLiteral("Refund / credit F9");
 } // namespace LifeCycleText
 
