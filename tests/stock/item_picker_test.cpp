@@ -3,6 +3,7 @@
 // and what the plain picker does differently.
 #include "stock/ItemPicker.h"
 
+#include "data/DataError.h"
 #include "data/LaneProcesses.h"
 #include "data/Table.h"
 #include "stock_fixture.h"
@@ -1072,3 +1073,309 @@ TEST(ItemPicker, AListByAnUntaggedFieldFollowsAnotherLanesChanges)
 
 } // namespace item_picker_kept_test
 
+
+namespace item_picker_turns_test {
+
+using item_picker_test::codesOf;
+
+// The statement's whole list, read from the table as it is now.
+std::vector<uint32_t> statementList(const QString& dataDir, const ListStatement& statement)
+{
+    ListQueries q(dataDir);
+    RecordList all(dataDir, "Materials");
+    q.run(statement, all);
+    return all.records();
+}
+
+// 240 items whose alternate codes share a long run ("ITEM NUMBER 0...")
+// with ties among them, and whose descriptions all hold "thing".
+struct RunShop : StockShop {
+    RunShop()
+    {
+        data::Table t;
+        t.open(dataDir(), "Materials.DBF");
+        for (int i = 0; i < 240; ++i)
+            t.appendRow([&](data::Table& r) {
+                const QString code = QString("R%1").arg(i, 4, 10, QChar('0'));
+                r.field("COYCODE").setInteger(1);
+                r.field("MATCODE").setString(code);
+                r.field("MATCODECOY").setString(code + "-1");
+                r.field("MATDESC").setString(QString("Run thing %1").arg(i % 40, 3, 10, QChar('0')));
+                r.field("SRCHNAME").setString(QString("ITEM NUMBER 0%1").arg(i % 60, 3, 10, QChar('0')));
+                r.field("MATACTIVE").setInteger(1);
+            });
+    }
+};
+
+// Another lane's step on the items: what it writes to the row of each code.
+using RowStep = std::function<void(data::Table&)>;
+void inLane(const QString& dataDir, const std::vector<std::pair<QString, RowStep>>& steps)
+{
+    ASSERT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(dataDir, "Materials.DBF");
+                  for (const auto& [code, step] : steps) {
+                      if (code.isEmpty()) {
+                          step(t);
+                          continue;
+                      }
+                      t.setShowDeleted(true);
+                      if (!t.locate({"MATCODECOY"}, {code + "-1"}))
+                          throw std::runtime_error(code.toStdString() + " not found");
+                      step(t);
+                  }
+              }),
+              "done");
+}
+
+RowStep altCode(const char* to)
+{
+    return [to](data::Table& t) {
+        t.editRow([&](data::Table& r) { r.field("SRCHNAME").setString(QString::fromUtf8(to)); });
+    };
+}
+
+RowStep description(const char* to)
+{
+    return [to](data::Table& t) {
+        t.editRow([&](data::Table& r) { r.field("MATDESC").setString(QString::fromUtf8(to)); });
+    };
+}
+
+RowStep sale()
+{
+    return [](data::Table& t) {
+        t.editRow([](data::Table& r) { r.field("NOITEMS").setFloat(r.field("NOITEMS").asFloat() - 1); });
+    };
+}
+
+RowStep removal()
+{
+    return [](data::Table& t) { t.deleteRecord(); };
+}
+
+RowStep recalled()
+{
+    return [](data::Table& t) { t.recall(); };
+}
+
+RowStep added(const char* code, const char* alt)
+{
+    return [code, alt](data::Table& t) {
+        t.appendRow([&](data::Table& r) {
+            r.field("COYCODE").setInteger(1);
+            r.field("MATCODE").setString(code);
+            r.field("MATCODECOY").setString(QString(code) + "-1");
+            r.field("MATDESC").setString(QString("Run thing new %1").arg(code));
+            r.field("SRCHNAME").setString(QString::fromUtf8(alt));
+            r.field("MATACTIVE").setInteger(1);
+        });
+    };
+}
+
+// Another xBase program's write of a field's bytes in place, no mark of
+// this program moved (the file's time set back first, so that the write is
+// its only move).
+void writeInPlace(const QString& dataDir, const QString& code, const char* field, const QByteArray& value)
+{
+    data::Table t;
+    t.open(dataDir, "Materials.DBF");
+    ASSERT_TRUE(t.locate({"MATCODECOY"}, {code + "-1"}));
+    const QByteArray file = QFile::encodeName(t.filePath());
+    const timespec earlier[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.constData(), earlier, 0), 0);
+    const int fd = ::open(file.constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t head[10] = {};
+    ASSERT_EQ(::pread(fd, head, sizeof head, 0), ssize_t(sizeof head));
+    const auto& f = t.structure().fields[size_t(t.fieldIndex(field))];
+    const QByteArray bytes = value.leftJustified(int(f.length), ' ', true);
+    const off_t at = off_t(head[8] | head[9] << 8) + off_t(t.recNo() - 1) * t.structure().recordLength + off_t(f.offset);
+    ASSERT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), at), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+// The picker's alternate-code search and the counter's list by alternate
+// code and by description, each typed in turn while another lane changes
+// the items between the keystrokes: each list, scrolled to its end, is its
+// statement's list of the table as it is now.
+struct Turns {
+    explicit Turns(const QString& dataDir) : dataDir(dataDir), picker(dataDir, PickerKind::ByLine), counter(dataDir)
+    {
+        picker.iCoyCode = 1;
+        picker.FormShow();
+    }
+    void pickerTypes(const char* text)
+    {
+        picker.searchAltCode(QString::fromUtf8(text));
+        picker.fetchAll();
+        EXPECT_EQ(picker.records().records(), statementList(dataDir, picker.statement())) << "the picker, " << text;
+    }
+    void counterTypes(const char* text, const char* order, SortWay way)
+    {
+        ItemQuery q;
+        q.coyCode = 1;
+        q.search = descriptionSearch(QString::fromUtf8(text));
+        counter.run(q, order, way);
+        counter.fetchAll();
+        EXPECT_EQ(counter.records().records(), statementList(dataDir, counter.statement()))
+            << "the counter, " << text << " by " << order << (way == SortWay::Ascending ? " ascending" : " descending");
+    }
+    // Every list once.
+    void everyList(const char* what)
+    {
+        SCOPED_TRACE(what);
+        pickerTypes("item");
+        pickerTypes("");
+        counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+        counterTypes("thing", "SRCHNAME", SortWay::Descending);
+        counterTypes("run", "MATDESC", SortWay::Ascending);
+        counterTypes("run", "MATDESC", SortWay::Descending);
+    }
+    QString dataDir;
+    ItemPicker picker;
+    ItemPages counter;
+};
+
+// Renames that keep and break the run every alternate code shares, to and
+// from values beyond ASCII, empty, with trailing blanks, equal to another's;
+// sales, deletions, recalls and items added; another program's write: each
+// keystroke of each list after each step lists its statement's list.
+TEST(ItemPicker, ListsByUntaggedFieldsTakingTurnsFollowEveryKindOfChange)
+{
+    RunShop shop;
+    Turns turns(shop.dataDir());
+    turns.everyList("the orders made");
+    const QString dir = shop.dataDir();
+    const struct Case {
+        const char* what;
+        std::vector<std::pair<QString, RowStep>> steps;
+    } cases[] = {
+        {"a sale", {{"R0007", sale()}, {"R0100", sale()}}},
+        {"a rename that breaks the shared run", {{"R0010", altCode("A")}}},
+        {"the run shared again", {{"R0010", altCode("ITEM NUMBER 0010")}}},
+        {"an empty value and one of trailing blanks", {{"R0011", altCode("")}, {"R0012", altCode("ITEM NUMBER   ")}}},
+        {"beyond ASCII", {{"R0013", altCode("\u00c9T\u00c9")}, {"R0014", altCode("ITEM NUMBER \u00e9")}}},
+        {"back to ASCII, a tie with another", {{"R0013", altCode("ITEM NUMBER 0059")}, {"R0014", altCode("ITEM NUMBER 0000")}}},
+        {"a rename and a deletion", {{"R0020", altCode("ITEM NUMBER 00")}, {"R0021", removal()}, {"R0022", removal()}}},
+        {"a recall, and a deleted item renamed", {{"R0021", recalled()}, {"R0022", altCode("ZZZ")}}},
+        {"items added, one beyond ASCII, one tied",
+         {{"", added("N0001", "ITEM NUMBER 0030")}, {"", added("N0002", "\u20ac")}, {"", added("N0003", "")}}},
+        {"the description renamed", {{"R0030", description("Run thing 000")}, {"R0031", description("zzz run")}}},
+        {"a description beyond ASCII", {{"R0032", description("Run thing \u00e9t\u00e9")}}},
+        {"the first and last of the order moved", {{"R0000", altCode("ZZZZ")}, {"N0002", altCode("ITEM NUMBER 0031")}}},
+    };
+    int turn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inLane(dir, c.steps);
+        // Lists take turns: the one typed first brings the values on, the
+        // others follow from the changes kept.
+        switch (turn++ % 3) {
+        case 0:
+            turns.pickerTypes("item n");
+            break;
+        case 1:
+            turns.counterTypes("thing", "SRCHNAME", SortWay::Descending);
+            break;
+        default:
+            turns.counterTypes("run", "MATDESC", SortWay::Ascending);
+            break;
+        }
+        turns.everyList("every list after");
+    }
+    {
+        SCOPED_TRACE("another program's write of an alternate code");
+        writeInPlace(dir, "R0040", "SRCHNAME", "AAA");
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+        turns.everyList("every list after");
+        writeInPlace(dir, "R0041", "MATDESC", "Run aaa");
+        turns.everyList("a description");
+    }
+}
+
+
+// The table's files another program or lane made anew: packed, emptied and
+// filled again, put back from a copy written over them in place.  A list
+// open meanwhile (whose table another lane cannot pack) and a list opened
+// after list what their statements list.
+TEST(ItemPicker, ListsByUntaggedFieldsFollowTheTableMadeAnew)
+{
+    RunShop shop;
+    const QString dir = shop.dataDir();
+    // A copy of the table's files as they are at first.
+    QTemporaryDir saved;
+    const QDir folder(dir);
+    const QStringList files = folder.entryList({"materials.*"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& f : files)
+        ASSERT_TRUE(QFile::copy(folder.filePath(f), saved.filePath(f)));
+    const auto tableStep = [&](const std::function<void()>& step) {
+        ASSERT_EQ(inAnotherLane(step), "done");
+    };
+    {
+        SCOPED_TRACE("lists closed, the table packed");
+        {
+            Turns turns(dir);
+            turns.everyList("before");
+        }
+        inLane(dir, {{"R0003", removal()}, {"R0004", removal()}, {"R0100", altCode("A")}});
+        {
+            Turns turns(dir);
+            turns.everyList("deleted items, then opened");
+        }
+        tableStep([&] { data::pack(dir, "Materials.DBF"); });
+        {
+            Turns turns(dir);
+            turns.everyList("packed, then opened");
+            inLane(dir, {{"R0005", altCode("B")}, {"R0110", removal()}});
+            turns.everyList("renamed after the pack");
+        }
+        inLane(dir, {{"R0006", removal()}});
+        tableStep([&] { data::pack(dir, "Materials.DBF"); });
+        {
+            Turns turns(dir);
+            turns.everyList("packed again, then opened");
+            // A pack tried while the lists hold the table (which refuses it).
+            inLane(dir, {{"R0007", removal()}});
+            tableStep([&] {
+                try {
+                    data::pack(dir, "Materials.DBF");
+                } catch (const data::DataError&) {
+                }
+            });
+            turns.everyList("a pack tried while open");
+        }
+    }
+    {
+        SCOPED_TRACE("lists closed, the table emptied and filled again");
+        tableStep([&] { data::zap(dir, "Materials.DBF"); });
+        {
+            Turns turns(dir);
+            turns.everyList("emptied");
+        }
+        inLane(dir, {{"", added("Z0001", "ITEM NUMBER 9")}, {"", added("Z0002", "ITEM NUMBER 1")}});
+        {
+            Turns turns(dir);
+            turns.everyList("two added");
+        }
+    }
+    {
+        SCOPED_TRACE("the first copy written over the files in place while the lists are open");
+        Turns turns(dir);
+        turns.everyList("before");
+        for (const QString& f : files) {
+            QFile from(saved.filePath(f));
+            ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+            const QByteArray bytes = from.readAll();
+            const int fd = ::open(QFile::encodeName(folder.filePath(f)).constData(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            ::close(fd);
+        }
+        turns.everyList("put back");
+    }
+}
+
+
+} // namespace item_picker_turns_test
