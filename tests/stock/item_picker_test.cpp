@@ -1378,4 +1378,57 @@ TEST(ItemPicker, ListsByUntaggedFieldsFollowTheTableMadeAnew)
 }
 
 
+// Another program's write (no mark of this program moved) while a list by
+// the alternate code (of the items whose description holds "thing 0")
+// scrolls: an item not listed yet whose code moves behind the page's end is
+// listed still, one listed already whose code moves ahead is not listed
+// again; an item to come whose description no longer holds the text is not
+// listed, one whose description now holds it is.
+TEST(ItemPicker, ARowAnotherProgramChangesWhileAnUntaggedListScrollsIsListedAsItsStatementSays)
+{
+    const struct Case {
+        const char* what;
+        SortWay way;
+        const char* code;    // the item's
+        const char* field;   // written
+        const char* to;
+        bool listed;         // on the first page
+        bool holds;          // held by the statement's list after the write
+    } cases[] = {
+        {"ascending, an item to come moves behind", SortWay::Ascending, "R0059", "SRCHNAME", "A", false, true},
+        {"ascending, a listed item moves ahead", SortWay::Ascending, "R0000", "SRCHNAME", "ZZ", true, true},
+        {"descending, an item to come moves behind", SortWay::Descending, "R0000", "SRCHNAME", "ZZ", false, true},
+        {"descending, a listed item moves ahead", SortWay::Descending, "R0059", "SRCHNAME", "A", true, true},
+        {"an item to come no longer holds the text", SortWay::Ascending, "R0059", "MATDESC", "Run item", false, false},
+        {"an item to come now holds the text", SortWay::Ascending, "MINUS", "MATDESC", "Returned thing 0", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunShop shop;
+        ItemPages rows(shop.dataDir());
+        ItemQuery q;
+        q.coyCode = 1;
+        q.search = descriptionSearch("thing 0");
+        rows.run(q, "SRCHNAME", c.way);
+        ASSERT_EQ(rows.count(), ItemPages::kPageRows);
+        uint32_t changed = 0;
+        {
+            data::Table t;
+            t.open(shop.dataDir(), "Materials.DBF");
+            ASSERT_TRUE(t.locate({"MATCODECOY"}, {QString(c.code) + "-1"}));
+            changed = t.recNo();
+        }
+        const std::vector<uint32_t> firstPage = rows.records().records();
+        ASSERT_EQ(std::count(firstPage.begin(), firstPage.end(), changed), c.listed ? 1 : 0)
+            << "the case's item is where the case says";
+        writeInPlace(shop.dataDir(), c.code, c.field, c.to);
+        rows.fetchAll();
+        const std::vector<uint32_t> whole = statementList(shop.dataDir(), rows.statement());
+        ASSERT_EQ(std::count(whole.begin(), whole.end(), changed), c.holds ? 1 : 0) << "the statement's list";
+        const std::vector<uint32_t>& listed = rows.records().records();
+        EXPECT_EQ(std::set<uint32_t>(listed.begin(), listed.end()), std::set<uint32_t>(whole.begin(), whole.end()));
+        EXPECT_EQ(listed.size(), whole.size());
+    }
+}
+
 } // namespace item_picker_turns_test
