@@ -369,6 +369,8 @@ void TagPages::stop()
     seek_.reset();
     known_.reset();
     withinKnown_ = false;
+    withinKept_.reset();
+    orderKept_.reset();
     equalKnown_.clear();
     withinColumn_ = -1;
     equalColumns_.clear();
@@ -426,6 +428,7 @@ void TagPages::findKnown(bool withColumn)
     data::cdx::CdxFile& f = index.file();
     known_.reset();
     withinKnown_ = false;
+    withinKept_.reset();
     equalKnown_.assign(walk_.equalFields.size(), false);
     // The records one condition holds for, taken into known_.
     const auto narrow = [&](const std::vector<bool>& holds) {
@@ -480,6 +483,7 @@ void TagPages::findKnown(bool withColumn)
             }
             narrow(holds);
             withinKnown_ = true;
+            withinKept_ = kept->generation();
         }
     }
     for (size_t i = 0; i < walk_.equalFields.size(); ++i) {
@@ -527,10 +531,16 @@ int TagPages::walk(int n)
         indexCounter_ = f.changeCounter();
     }
     mark_ = mark;
+    // Another program's write moves no mark: the kept values the last page
+    // was read by, read again since, tell of it.
+    changed = changed || (seek_ && keptMoved());
     if (changed)
         findKnown(!tagged_);
-    if (!tagged_)
-        return walkKept(n, changed, keptOrder());
+    if (!tagged_) {
+        const KeptOrder& order = keptOrder();
+        orderKept_ = order.generation;
+        return walkKept(n, changed, order);
+    }
     // Few records left to test: they are read and put in order at once,
     // rather than found walking the whole tag.
     if ((!seek_ && fewLeft()) || few_) {
@@ -791,6 +801,14 @@ const TagPages::KeptOrder& TagPages::keptOrder()
     order->values = &values;
     order->make(codec, walk_.descending);
     return *order;
+}
+
+bool TagPages::keptMoved()
+{
+    const auto moved = [&](const QString& field, std::optional<uint64_t> generation) {
+        return generation && keptValues(field).generation() != *generation;
+    };
+    return moved(walk_.withinField, withinKept_) || moved(walk_.orderField, orderKept_);
 }
 
 bool TagPages::fewLeft() const
