@@ -1159,13 +1159,13 @@ RowStep recalled()
     return [](data::Table& t) { t.recall(); };
 }
 
-RowStep added(const char* code, const char* alt)
+RowStep added(const QString& code, const char* alt)
 {
     return [code, alt](data::Table& t) {
         t.appendRow([&](data::Table& r) {
             r.field("COYCODE").setInteger(1);
             r.field("MATCODE").setString(code);
-            r.field("MATCODECOY").setString(QString(code) + "-1");
+            r.field("MATCODECOY").setString(code + "-1");
             r.field("MATDESC").setString(QString("Run thing new %1").arg(code));
             r.field("SRCHNAME").setString(QString::fromUtf8(alt));
             r.field("MATACTIVE").setInteger(1);
@@ -1428,6 +1428,66 @@ TEST(ItemPicker, ARowAnotherProgramChangesWhileAnUntaggedListScrollsIsListedAsIt
         const std::vector<uint32_t>& listed = rows.records().records();
         EXPECT_EQ(std::set<uint32_t>(listed.begin(), listed.end()), std::set<uint32_t>(whole.begin(), whole.end()));
         EXPECT_EQ(listed.size(), whole.size());
+    }
+}
+
+// A list by alternate code left behind while the picker's keystrokes
+// brought the kept values on, update after update (the same items renamed
+// again and again, deleted and recalled, added and renamed, many at once):
+// its next keystroke lists its statement's list, be it a few updates on,
+// 64 (as many as are kept) or more.
+TEST(ItemPicker, AListLeftBehindByAnotherListsKeystrokesCatchesUp)
+{
+    RunShop shop;
+    const QString dir = shop.dataDir();
+    Turns turns(dir);
+    const char* codes[] = {"A", "", "\u00c9T\u00c9", "ITEM NUMBER 0030", "ITEM NUMBER 0030", "ZZ", "ITEM NUMBER"};
+    int step = 0;
+    // One step of another lane, then a keystroke of the picker's.
+    const auto stepAndPicker = [&] {
+        const int i = step++;
+        std::vector<std::pair<QString, RowStep>> steps{
+            {QString("R%1").arg(i % 5, 4, 10, QChar('0')), altCode(codes[size_t(i) % std::size(codes)])}};
+        if (i % 9 == 4)
+            steps.emplace_back("R0050", removal());
+        if (i % 9 == 6)
+            steps.emplace_back("R0050", recalled());
+        if (i % 11 == 3)
+            steps.emplace_back("", added(QString("N%1").arg(i, 4, 10, QChar('0')), "ITEM NUMBER 0001"));
+        if (i % 11 == 5)
+            steps.emplace_back(QString("N%1").arg(i - 2, 4, 10, QChar('0')), altCode("ITEM NUMBER 0002"));
+        inLane(dir, steps);
+        turns.picker.searchAltCode("item");
+    };
+    // The counter's list made ascending, then descending one update on;
+    // 64 updates on that, the descending one is as many updates behind as
+    // are kept, the ascending one one more.
+    turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+    stepAndPicker();
+    turns.counterTypes("thing", "SRCHNAME", SortWay::Descending);
+    for (int k = 0; k < 64; ++k)
+        stepAndPicker();
+    turns.pickerTypes("item");
+    {
+        SCOPED_TRACE("64 updates behind");
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Descending);
+    }
+    {
+        SCOPED_TRACE("65 updates behind");
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+    }
+    {
+        SCOPED_TRACE("many renamed in one update, between few");
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+        stepAndPicker();
+        std::vector<std::pair<QString, RowStep>> many;
+        for (int i = 100; i < 180; ++i)
+            many.emplace_back(QString("R%1").arg(i, 4, 10, QChar('0')), altCode(i % 2 ? "B" : "ITEM NUMBER 0007"));
+        inLane(dir, many);
+        turns.picker.searchAltCode("item");
+        stepAndPicker();
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+        turns.pickerTypes("item");
     }
 }
 
