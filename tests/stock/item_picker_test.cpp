@@ -6,6 +6,7 @@
 #include "data/DataError.h"
 #include "data/LaneProcesses.h"
 #include "data/Table.h"
+#include "data/cdx/CdxTableIndex.h"
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>
@@ -1361,6 +1362,26 @@ TEST(ItemPicker, ListsByUntaggedFieldsFollowTheTableMadeAnew)
         }
     }
     {
+        SCOPED_TRACE("reindexed while the lists are open, then items changed");
+        Turns turns(dir);
+        turns.everyList("before");
+        tableStep([&] {
+            try {
+                data::cdx::reindexTable(dir, "Materials.DBF", {}, true);
+            } catch (const data::DataError&) {
+            }
+        });
+        turns.everyList("reindexed");
+        inLane(dir, {{"Z0001", altCode("ITEM NUMBER 0")}, {"", added("Z0003", "ITEM NUMBER 5")}});
+        turns.everyList("changed after");
+    }
+    {
+        SCOPED_TRACE("reindexed with the lists closed, then opened");
+        tableStep([&] { data::cdx::reindexTable(dir, "Materials.DBF", {}, true); });
+        Turns turns(dir);
+        turns.everyList("reindexed");
+    }
+    {
         SCOPED_TRACE("the first copy written over the files in place while the lists are open");
         Turns turns(dir);
         turns.everyList("before");
@@ -1489,6 +1510,38 @@ TEST(ItemPicker, AListLeftBehindByAnotherListsKeystrokesCatchesUp)
         turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
         turns.pickerTypes("item");
     }
+}
+
+// Another lane renames items while the values are read aside (the lane
+// started before the picker opened, so that no fork waits for the pass):
+// whatever the pass saw of its writes, the keystrokes after list their
+// statements' lists.
+TEST(ItemPicker, ItemsRenamedWhileTheValuesAreReadAsideAreListedAsTheyAreNow)
+{
+    item_picker_test::CatalogueShop shop;
+    const QString dir = shop.dataDir();
+    Signal go;
+    const pid_t lane = startLane([&] {
+        go.wait();
+        data::Table t;
+        t.open(dir, "Materials.DBF");
+        for (int i = 0; i < 40; ++i) {
+            if (!t.locate({"MATCODECOY"}, {QString("K%1-1").arg(4000 + i * 17, 4, 10, QChar('0'))}))
+                return 1;
+            t.editRow([&](data::Table& r) {
+                r.field("SRCHNAME").setString(i % 2 ? QString("A%1").arg(i) : QString("S1%1").arg(i));
+                r.field("MATDESC").setString(QString("Thing renamed %1").arg(i));
+            });
+        }
+        return 0;
+    });
+    Turns turns(dir);
+    go.send();
+    ASSERT_EQ(laneResult(lane), "done");
+    turns.pickerTypes("s1");
+    turns.pickerTypes("a");
+    turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+    turns.counterTypes("renamed", "MATDESC", SortWay::Descending);
 }
 
 } // namespace item_picker_turns_test
