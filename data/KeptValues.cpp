@@ -37,6 +37,9 @@ constexpr int kSettleRounds = 3;
 // The generations whose changed records are kept (KeptValues::changedSince):
 // a list another list's keystrokes left behind catches up by them.
 constexpr size_t kGenerationsKept = 64;
+// An update that changed at most these records keeps what they were
+// (KeptValues::changesSince).
+constexpr size_t kEarlierKept = 64;
 
 } // namespace
 
@@ -307,9 +310,10 @@ uint64_t KeptValues::updateHere(Table& t)
     const bool compare = sameFile && mark && !readOn;
     const uint32_t keptBefore = sameFile ? count_ : 0;
     std::vector<uint32_t> rewritten;
+    std::vector<Earlier> earlier;
     if (logged) {
         try {
-            rewritten = readAgain(t, *logged, fields);
+            rewritten = readAgain(t, *logged, fields, earlier);
         } catch (...) {
             forget();
             throw;
@@ -413,13 +417,24 @@ uint64_t KeptValues::updateHere(Table& t)
                 const Values& b = before[f];
                 differs = std::string_view(b.bytes).substr(b.ends[r - 1], b.ends[r] - b.ends[r - 1]) != value(f, r);
             }
-            if (differs)
+            if (differs) {
                 changed.push_back(r);
+                if (changed.size() <= kEarlierKept) {
+                    Earlier e{r, true, deletedBefore[r - 1] != 0, {}};
+                    for (const Values& b : before)
+                        e.values.emplace_back(std::string_view(b.bytes).substr(b.ends[r - 1], b.ends[r] - b.ends[r - 1]));
+                    earlier.push_back(std::move(e));
+                }
+            }
         }
     }
     for (uint32_t r = keptBefore + 1; r <= count_; ++r)
         changed.push_back(r);
-    moveGeneration(std::move(changed));
+    // The records added were none before.
+    if (changed.size() <= kEarlierKept)
+        for (uint32_t r = keptBefore + 1; r <= count_; ++r)
+            earlier.push_back(Earlier{r, false, false, {}});
+    moveGeneration(std::move(changed), std::move(earlier));
     return read;
 }
 
@@ -432,14 +447,17 @@ void KeptValues::forget()
     moveGeneration(std::nullopt);
 }
 
-void KeptValues::moveGeneration(std::optional<std::vector<uint32_t>> changed)
+void KeptValues::moveGeneration(std::optional<std::vector<uint32_t>> changed, std::vector<Earlier> earlier)
 {
     ++generation_;
     changed_ = std::move(changed);
     // A change of many records is kept as unknown: what is built on the
     // values is made again as cheaply as it is mended.
     const bool many = changed_ && changed_->size() > count_ / 8 + 64;
-    history_.emplace_back(generation_, many ? std::nullopt : changed_);
+    Update u{generation_, many ? std::nullopt : changed_, std::nullopt};
+    if (u.changed && u.changed->size() <= kEarlierKept && earlier.size() == u.changed->size())
+        u.earlier = std::move(earlier);
+    history_.push_back(std::move(u));
     while (history_.size() > kGenerationsKept)
         history_.pop_front();
 }
@@ -450,17 +468,36 @@ std::optional<std::vector<uint32_t>> KeptValues::changedSince(uint64_t since) co
         return std::nullopt;
     std::vector<uint32_t> records;
     for (auto it = history_.end() - std::ptrdiff_t(generation_ - since); it != history_.end(); ++it) {
-        if (!it->second)
+        if (!it->changed)
             return std::nullopt;
-        records.insert(records.end(), it->second->begin(), it->second->end());
+        records.insert(records.end(), it->changed->begin(), it->changed->end());
     }
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
     return records;
 }
 
+std::optional<std::vector<KeptValues::Earlier>> KeptValues::changesSince(uint64_t since) const
+{
+    if (since > generation_ || generation_ - since > history_.size())
+        return std::nullopt;
+    // Each record as the first update since found it.
+    std::vector<Earlier> records;
+    for (auto it = history_.end() - std::ptrdiff_t(generation_ - since); it != history_.end(); ++it) {
+        if (!it->earlier)
+            return std::nullopt;
+        for (const Earlier& e : *it->earlier)
+            if (std::none_of(records.begin(), records.end(), [&](const Earlier& k) { return k.recno == e.recno; }))
+                records.push_back(e);
+        if (records.size() > kEarlierKept)
+            return std::nullopt;
+    }
+    std::sort(records.begin(), records.end(), [](const Earlier& a, const Earlier& b) { return a.recno < b.recno; });
+    return records;
+}
+
 std::vector<uint32_t> KeptValues::readAgain(Table& t, const std::vector<uint32_t>& rows,
-                                            const std::vector<const FieldDesc*>& fields)
+                                            const std::vector<const FieldDesc*>& fields, std::vector<Earlier>& earlier)
 {
     std::vector<uint32_t> changed;
     const size_t length = t.structure().recordLength;
@@ -470,6 +507,10 @@ std::vector<uint32_t> KeptValues::readAgain(Table& t, const std::vector<uint32_t
             continue;   // appended: read on with the others
         if (t.readRecords(r, 1, row.data()) != 1)
             throw DataError("The table file " + t.filePath().toStdString() + " lost record " + std::to_string(r) + ".");
+        // What the record was, kept for the first few that differ.
+        Earlier was{r, true, deleted_[r - 1] != 0, {}};
+        for (size_t f = 0; f < fields.size(); ++f)
+            was.values.emplace_back(value(f, r));
         bool differs = deleted_[r - 1] != (row[0] == '*');
         deleted_[r - 1] = row[0] == '*';
         for (size_t f = 0; f < fields.size(); ++f) {
@@ -487,8 +528,11 @@ std::vector<uint32_t> KeptValues::readAgain(Table& t, const std::vector<uint32_t
                 for (size_t k = r; k < c.ends.size(); ++k)
                     c.ends[k] = uint32_t(int64_t(c.ends[k]) + by);
         }
-        if (differs)
+        if (differs) {
             changed.push_back(r);
+            if (earlier.size() < kEarlierKept)
+                earlier.push_back(std::move(was));
+        }
     }
     return changed;
 }

@@ -109,6 +109,19 @@ public:
     // kept.  What is built on the values of an older generation is mended
     // from these, however many updates ago it was made.
     std::optional<std::vector<uint32_t>> changedSince(uint64_t since) const;
+    // A record as generation `since` kept it: whether it was kept then (not
+    // added since), its deleted mark and its values (by field).
+    struct Earlier {
+        uint32_t recno = 0;
+        bool kept = false;
+        bool deleted = false;
+        std::vector<std::string> values;
+    };
+    // The same records with what they were at generation `since`, in
+    // record order: what is built on the values finds each where it put it.
+    // Kept for updates that found a few records changed (64 at most); none
+    // when one of them found more (changedSince may still tell).
+    std::optional<std::vector<Earlier>> changesSince(uint64_t since) const;
     std::string_view value(size_t field, uint32_t recno) const
     {
         const auto& c = columns_[field];
@@ -143,11 +156,12 @@ private:
     // The records among rows (of those kept) read again, their values put
     // in place; those whose values or deleted mark changed.
     std::vector<uint32_t> readAgain(Table& t, const std::vector<uint32_t>& rows,
-                                    const std::vector<const FieldDesc*>& fields);
+                                    const std::vector<const FieldDesc*>& fields, std::vector<Earlier>& earlier);
     // After a failed read: the values are read whole at the next update.
     void forget();
-    // A new generation, whose update found `changed` (none: could not tell).
-    void moveGeneration(std::optional<std::vector<uint32_t>> changed);
+    // A new generation, whose update found `changed` (none: could not tell),
+    // what those records were before it (in the same order) when it had it.
+    void moveGeneration(std::optional<std::vector<uint32_t>> changed, std::vector<Earlier> earlier = {});
     uint64_t updateHere(Table& t);
 
     QStringList fields_;
@@ -162,8 +176,14 @@ private:
     std::vector<Values> columns_;
     uint64_t generation_ = 0;
     std::optional<std::vector<uint32_t>> changed_;
-    // The changed records of the last generations, oldest first.
-    std::deque<std::pair<uint64_t, std::optional<std::vector<uint32_t>>>> history_;
+    // The changed records of the last generations, oldest first, and what
+    // they were before (when few).
+    struct Update {
+        uint64_t generation = 0;
+        std::optional<std::vector<uint32_t>> changed;
+        std::optional<std::vector<Earlier>> earlier;
+    };
+    std::deque<Update> history_;
     // The pass aside: waited for by the first call after it that reads the
     // values.
 public:

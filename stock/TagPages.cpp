@@ -284,6 +284,77 @@ struct TagPages::KeptOrder {
         sort(recnos, descending);
         generation = values->generation();
     }
+    // The order brought up to the values' updates, which found a few
+    // records changed (or added), told with what each was when the order
+    // last placed it: each is found where it was put (by that text), taken
+    // out and put in its place now.  The work is that of the records
+    // changed; the others stay where they are (their values are the same).
+    // False, with the order as it was, when a record is not where its
+    // earlier text puts it.
+    bool place(const std::vector<data::KeptValues::Earlier>& changes, const data::dbf::TextCodec& codec,
+               bool descending)
+    {
+        // The texts the records changed were placed by, while they are
+        // not placed again (a text not in ASCII as it was decoded).
+        std::unordered_map<uint32_t, std::string> was;
+        for (const data::KeptValues::Earlier& e : changes)
+            if (e.kept && !e.deleted && !e.values.empty())
+                was.emplace(e.recno, e.recno < decodedOf.size() && decodedOf[e.recno] ? decoded.find(e.recno)->second
+                                                                                       : e.values.front());
+        // Records are put in order by the texts they were placed by, for
+        // those not placed again yet: the list is in that order throughout.
+        const auto placedBy = [&](uint32_t r) -> std::string_view {
+            const auto it = was.find(r);
+            return it != was.end() ? std::string_view(it->second) : text(r);
+        };
+        // Each is where it was put (else nothing is moved).
+        for (const auto& [r, t] : was) {
+            const std::string_view key = t;
+            const auto it = std::lower_bound(recnos.begin(), recnos.end(), r, [&](uint32_t a, uint32_t b) {
+                return before(placedBy(a), a, key, b, descending);
+            });
+            if (it == recnos.end() || *it != r)
+                return false;
+        }
+        decodedOf.resize(size_t(values->count()) + 1, false);
+        for (const data::KeptValues::Earlier& e : changes) {
+            const uint32_t r = e.recno;
+            size_t from = recnos.size();
+            if (const auto it = was.find(r); it != was.end()) {
+                const std::string_view key = it->second;
+                from = size_t(std::lower_bound(recnos.begin(), recnos.end(), r,
+                                               [&](uint32_t a, uint32_t b) {
+                                                   return before(placedBy(a), a, key, b, descending);
+                                               })
+                              - recnos.begin());
+                was.erase(it);
+            }
+            const bool listed = !values->deleted(r);
+            if (listed)
+                take(r, codec);
+            const auto inOrder = [&](uint32_t a, uint32_t b) {
+                return before(placedBy(a), a, placedBy(b), b, descending);
+            };
+            if (from < recnos.size() && listed) {
+                // Moved from its place to the new one: only the records
+                // between them move along.
+                const auto here = recnos.begin() + std::ptrdiff_t(from);
+                const auto back = std::upper_bound(recnos.begin(), here, r, inOrder);
+                if (back != here) {
+                    std::rotate(back, here, here + 1);
+                } else {
+                    const auto ahead = std::lower_bound(here + 1, recnos.end(), r, inOrder);
+                    std::rotate(here, here + 1, ahead);
+                }
+            } else if (from < recnos.size()) {
+                recnos.erase(recnos.begin() + std::ptrdiff_t(from));
+            } else if (listed) {
+                recnos.insert(std::upper_bound(recnos.begin(), recnos.end(), r, inOrder), r);
+            }
+        }
+        generation = values->generation();
+        return true;
+    }
     // The order brought up to the values' update (or updates), which found
     // the records changed (or added): the others keep their places (their
     // values are the same), the changed ones are put in theirs.
@@ -369,6 +440,8 @@ void TagPages::stop()
     seek_.reset();
     known_.reset();
     withinKnown_ = false;
+    withinKept_.reset();
+    orderKept_.reset();
     equalKnown_.clear();
     withinColumn_ = -1;
     equalColumns_.clear();
@@ -426,6 +499,7 @@ void TagPages::findKnown(bool withColumn)
     data::cdx::CdxFile& f = index.file();
     known_.reset();
     withinKnown_ = false;
+    withinKept_.reset();
     equalKnown_.assign(walk_.equalFields.size(), false);
     // The records one condition holds for, taken into known_.
     const auto narrow = [&](const std::vector<bool>& holds) {
@@ -480,6 +554,7 @@ void TagPages::findKnown(bool withColumn)
             }
             narrow(holds);
             withinKnown_ = true;
+            withinKept_ = kept->generation();
         }
     }
     for (size_t i = 0; i < walk_.equalFields.size(); ++i) {
@@ -527,10 +602,16 @@ int TagPages::walk(int n)
         indexCounter_ = f.changeCounter();
     }
     mark_ = mark;
+    // Another program's write moves no mark: the kept values the last page
+    // was read by, read again since, tell of it.
+    changed = changed || (seek_ && keptMoved());
     if (changed)
         findKnown(!tagged_);
-    if (!tagged_)
-        return walkKept(n, changed, keptOrder());
+    if (!tagged_) {
+        const KeptOrder& order = keptOrder();
+        orderKept_ = order.generation;
+        return walkKept(n, changed, order);
+    }
     // Few records left to test: they are read and put in order at once,
     // rather than found walking the whole tag.
     if ((!seek_ && fewLeft()) || few_) {
@@ -782,6 +863,9 @@ const TagPages::KeptOrder& TagPages::keptOrder()
     // keystrokes may have brought them on meanwhile): the order is mended
     // rather than made again.
     if (order && order->values == &values) {
+        if (const auto changes = values.changesSince(order->generation);
+            changes && order->place(*changes, codec, walk_.descending))
+            return *order;
         if (const std::optional<std::vector<uint32_t>> changed = values.changedSince(order->generation)) {
             order->patch(*changed, codec, walk_.descending);
             return *order;
@@ -791,6 +875,14 @@ const TagPages::KeptOrder& TagPages::keptOrder()
     order->values = &values;
     order->make(codec, walk_.descending);
     return *order;
+}
+
+bool TagPages::keptMoved()
+{
+    const auto moved = [&](const QString& field, std::optional<uint64_t> generation) {
+        return generation && keptValues(field).generation() != *generation;
+    };
+    return moved(walk_.withinField, withinKept_) || moved(walk_.orderField, orderKept_);
 }
 
 bool TagPages::fewLeft() const

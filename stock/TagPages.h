@@ -150,6 +150,9 @@ private:
     // The kept values of the order field and its records in the list's
     // order.
     const KeptOrder& keptOrder();
+    // Whether the kept values the list's conditions or order were taken
+    // from moved since (read again: another program's write moves no mark).
+    bool keptMoved();
     // The records whose tags (and kept values) say they may match: known_.
     void findKnown(bool withColumn);
 
@@ -170,6 +173,11 @@ private:
     // past its end are tested on the row); empty: none covered.
     std::optional<std::vector<bool>> known_;
     bool withinKnown_ = false;                               // the within field's test in known_
+    // The generation of the kept values known_ took the within field's test
+    // from, and of those the last page's order was made of (none: not
+    // taken from kept values).
+    std::optional<uint64_t> withinKept_;
+    std::optional<uint64_t> orderKept_;
     std::vector<bool> equalKnown_;                           // each equal field's
     int withinColumn_ = -1;                                  // the within field without a tag
     std::vector<int> equalColumns_;

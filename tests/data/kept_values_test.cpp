@@ -307,6 +307,92 @@ void writeNameInPlace(const Table& t, const QString& path, uint32_t recno, const
     ::close(fd);
 }
 
+// What the records changed since an older generation were then (their
+// deleted mark and values, or none: added since), the first value a record
+// changed twice had, whichever way the update found them (the rows a lane
+// logged, every row compared after another program's write); none once an
+// update in between changed more than a few records.
+TEST(KeptValues, TellWhatTheRecordsChangedSinceWereThen)
+{
+    QTemporaryDir dir;
+    makeThings(dir.path(), 300);
+    Table t;
+    t.open(dir.path(), "Things");
+    Table lane;
+    lane.open(dir.path(), "Things");
+    KeptValues v({"NAME", "CODE"});
+    v.update(t);
+    std::vector<uint64_t> generations{v.generation()};
+    const auto step = [&](const std::function<void()>& write) {
+        write();
+        v.update(t);
+        generations.push_back(v.generation());
+    };
+    const auto rename = [&](uint32_t r, const char* name) {
+        return [&lane, r, name] {
+            lane.goTo(r);
+            lane.editRow([&](Table& row) { row.field("NAME").setString(QString::fromUtf8(name)); });
+        };
+    };
+    step(rename(5, "Five"));
+    step(rename(8, "Huit \u00e9t\u00e9"));
+    step([&] { lane.goTo(20); lane.deleteRecord(); });
+    step([&] { lane.appendRow([](Table& row) { row.field("NAME").setString("Added"); }); });
+    step(rename(301, "Added, renamed"));
+    step([&] {
+        writtenAWhileAgo(t.filePath());
+        writeNameInPlace(t, t.filePath(), 5, "Five by another program");
+    });
+    ASSERT_EQ(generations.size(), 7u);
+    using Earlier = KeptValues::Earlier;
+    // Values as the table holds them (in its code page).
+    const auto was = [](uint32_t r, bool deleted, const char* name, const char* code) {
+        return Earlier{r, true, deleted, {name, code}};
+    };
+    const Earlier added{301, false, false, {}};
+    const struct Case {
+        const char* what;
+        uint64_t since;
+        std::optional<std::vector<Earlier>> changes;
+    } cases[] = {
+        {"since the first pass", generations[0],
+         std::vector<Earlier>{was(5, false, "Thing  4", "C4"), was(8, false, "Cr\xe8me 7", "C7"),
+                              was(20, false, "Thing  19", "C19"), added}},
+        {"a record deleted, one added", generations[2],
+         std::vector<Earlier>{was(5, false, "Five", "C4"), was(20, false, "Thing  19", "C19"), added}},
+        {"a record added, renamed since", generations[4],
+         std::vector<Earlier>{was(5, false, "Five", "C4"), was(301, false, "Added", "")}},
+        {"another program's write, found comparing every row", generations[5],
+         std::vector<Earlier>{was(5, false, "Five", "C4")}},
+        {"nothing since", generations[6], std::vector<Earlier>{}},
+        {"the first pass had nothing to compare with", generations[0] - 1, std::nullopt},
+    };
+    const auto text = [](const std::optional<std::vector<Earlier>>& changes) {
+        if (!changes)
+            return std::string("none");
+        std::string out;
+        for (const Earlier& e : *changes) {
+            out += std::to_string(e.recno) + (e.kept ? "" : " added") + (e.deleted ? " deleted" : "");
+            for (const std::string& value : e.values)
+                out += " [" + value + "]";
+            out += "; ";
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(text(v.changesSince(c.since)), text(c.changes));
+    }
+    step([&] {
+        for (uint32_t r = 100; r < 170; ++r)
+            rename(r, "Many")();
+    });
+    EXPECT_EQ(v.changedSince(generations[6])->size(), 70u);
+    EXPECT_FALSE(v.changesSince(generations[6])) << "70 records in one update";
+    EXPECT_FALSE(v.changesSince(generations[5]));
+    expectTheRows(v, dir.path());
+}
+
 // Regression: another lane's sale (its items' counts changed) made the
 // values be read again whole, 210,000 items at a keystroke; now the rows the
 // lane wrote are read, and a changed value is put in its place.

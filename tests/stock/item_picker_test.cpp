@@ -3,8 +3,10 @@
 // and what the plain picker does differently.
 #include "stock/ItemPicker.h"
 
+#include "data/DataError.h"
 #include "data/LaneProcesses.h"
 #include "data/Table.h"
+#include "data/cdx/CdxTableIndex.h"
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>
@@ -1072,3 +1074,474 @@ TEST(ItemPicker, AListByAnUntaggedFieldFollowsAnotherLanesChanges)
 
 } // namespace item_picker_kept_test
 
+
+namespace item_picker_turns_test {
+
+using item_picker_test::codesOf;
+
+// The statement's whole list, read from the table as it is now.
+std::vector<uint32_t> statementList(const QString& dataDir, const ListStatement& statement)
+{
+    ListQueries q(dataDir);
+    RecordList all(dataDir, "Materials");
+    q.run(statement, all);
+    return all.records();
+}
+
+// 240 items whose alternate codes share a long run ("ITEM NUMBER 0...")
+// with ties among them, and whose descriptions all hold "thing".
+struct RunShop : StockShop {
+    RunShop()
+    {
+        data::Table t;
+        t.open(dataDir(), "Materials.DBF");
+        for (int i = 0; i < 240; ++i)
+            t.appendRow([&](data::Table& r) {
+                const QString code = QString("R%1").arg(i, 4, 10, QChar('0'));
+                r.field("COYCODE").setInteger(1);
+                r.field("MATCODE").setString(code);
+                r.field("MATCODECOY").setString(code + "-1");
+                r.field("MATDESC").setString(QString("Run thing %1").arg(i % 40, 3, 10, QChar('0')));
+                r.field("SRCHNAME").setString(QString("ITEM NUMBER 0%1").arg(i % 60, 3, 10, QChar('0')));
+                r.field("MATACTIVE").setInteger(1);
+            });
+    }
+};
+
+// Another lane's step on the items: what it writes to the row of each code.
+using RowStep = std::function<void(data::Table&)>;
+void inLane(const QString& dataDir, const std::vector<std::pair<QString, RowStep>>& steps)
+{
+    ASSERT_EQ(inAnotherLane([&] {
+                  data::Table t;
+                  t.open(dataDir, "Materials.DBF");
+                  for (const auto& [code, step] : steps) {
+                      if (code.isEmpty()) {
+                          step(t);
+                          continue;
+                      }
+                      t.setShowDeleted(true);
+                      if (!t.locate({"MATCODECOY"}, {code + "-1"}))
+                          throw std::runtime_error(code.toStdString() + " not found");
+                      step(t);
+                  }
+              }),
+              "done");
+}
+
+RowStep altCode(const char* to)
+{
+    return [to](data::Table& t) {
+        t.editRow([&](data::Table& r) { r.field("SRCHNAME").setString(QString::fromUtf8(to)); });
+    };
+}
+
+RowStep description(const char* to)
+{
+    return [to](data::Table& t) {
+        t.editRow([&](data::Table& r) { r.field("MATDESC").setString(QString::fromUtf8(to)); });
+    };
+}
+
+RowStep sale()
+{
+    return [](data::Table& t) {
+        t.editRow([](data::Table& r) { r.field("NOITEMS").setFloat(r.field("NOITEMS").asFloat() - 1); });
+    };
+}
+
+RowStep removal()
+{
+    return [](data::Table& t) { t.deleteRecord(); };
+}
+
+RowStep recalled()
+{
+    return [](data::Table& t) { t.recall(); };
+}
+
+RowStep added(const QString& code, const char* alt)
+{
+    return [code, alt](data::Table& t) {
+        t.appendRow([&](data::Table& r) {
+            r.field("COYCODE").setInteger(1);
+            r.field("MATCODE").setString(code);
+            r.field("MATCODECOY").setString(code + "-1");
+            r.field("MATDESC").setString(QString("Run thing new %1").arg(code));
+            r.field("SRCHNAME").setString(QString::fromUtf8(alt));
+            r.field("MATACTIVE").setInteger(1);
+        });
+    };
+}
+
+// Another xBase program's write of a field's bytes in place, no mark of
+// this program moved (the file's time set back first, so that the write is
+// its only move).
+void writeInPlace(const QString& dataDir, const QString& code, const char* field, const QByteArray& value)
+{
+    data::Table t;
+    t.open(dataDir, "Materials.DBF");
+    ASSERT_TRUE(t.locate({"MATCODECOY"}, {code + "-1"}));
+    const QByteArray file = QFile::encodeName(t.filePath());
+    const timespec earlier[2] = {{0, UTIME_OMIT}, {time(nullptr) - 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.constData(), earlier, 0), 0);
+    const int fd = ::open(file.constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint8_t head[10] = {};
+    ASSERT_EQ(::pread(fd, head, sizeof head, 0), ssize_t(sizeof head));
+    const auto& f = t.structure().fields[size_t(t.fieldIndex(field))];
+    const QByteArray bytes = value.leftJustified(int(f.length), ' ', true);
+    const off_t at = off_t(head[8] | head[9] << 8) + off_t(t.recNo() - 1) * t.structure().recordLength + off_t(f.offset);
+    ASSERT_EQ(::pwrite(fd, bytes.constData(), size_t(bytes.size()), at), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+// The picker's alternate-code search and the counter's list by alternate
+// code and by description, each typed in turn while another lane changes
+// the items between the keystrokes: each list, scrolled to its end, is its
+// statement's list of the table as it is now.
+struct Turns {
+    explicit Turns(const QString& dataDir) : dataDir(dataDir), picker(dataDir, PickerKind::ByLine), counter(dataDir)
+    {
+        picker.iCoyCode = 1;
+        picker.FormShow();
+    }
+    void pickerTypes(const char* text)
+    {
+        picker.searchAltCode(QString::fromUtf8(text));
+        picker.fetchAll();
+        EXPECT_EQ(picker.records().records(), statementList(dataDir, picker.statement())) << "the picker, " << text;
+    }
+    void counterTypes(const char* text, const char* order, SortWay way)
+    {
+        ItemQuery q;
+        q.coyCode = 1;
+        q.search = descriptionSearch(QString::fromUtf8(text));
+        counter.run(q, order, way);
+        counter.fetchAll();
+        EXPECT_EQ(counter.records().records(), statementList(dataDir, counter.statement()))
+            << "the counter, " << text << " by " << order << (way == SortWay::Ascending ? " ascending" : " descending");
+    }
+    // Every list once.
+    void everyList(const char* what)
+    {
+        SCOPED_TRACE(what);
+        pickerTypes("item");
+        pickerTypes("");
+        counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+        counterTypes("thing", "SRCHNAME", SortWay::Descending);
+        counterTypes("run", "MATDESC", SortWay::Ascending);
+        counterTypes("run", "MATDESC", SortWay::Descending);
+    }
+    QString dataDir;
+    ItemPicker picker;
+    ItemPages counter;
+};
+
+// Renames that keep and break the run every alternate code shares, to and
+// from values beyond ASCII, empty, with trailing blanks, equal to another's;
+// sales, deletions, recalls and items added; another program's write: each
+// keystroke of each list after each step lists its statement's list.
+TEST(ItemPicker, ListsByUntaggedFieldsTakingTurnsFollowEveryKindOfChange)
+{
+    RunShop shop;
+    Turns turns(shop.dataDir());
+    turns.everyList("the orders made");
+    const QString dir = shop.dataDir();
+    const struct Case {
+        const char* what;
+        std::vector<std::pair<QString, RowStep>> steps;
+    } cases[] = {
+        {"a sale", {{"R0007", sale()}, {"R0100", sale()}}},
+        {"a rename that breaks the shared run", {{"R0010", altCode("A")}}},
+        {"the run shared again", {{"R0010", altCode("ITEM NUMBER 0010")}}},
+        {"an empty value and one of trailing blanks", {{"R0011", altCode("")}, {"R0012", altCode("ITEM NUMBER   ")}}},
+        {"beyond ASCII", {{"R0013", altCode("\u00c9T\u00c9")}, {"R0014", altCode("ITEM NUMBER \u00e9")}}},
+        {"back to ASCII, a tie with another", {{"R0013", altCode("ITEM NUMBER 0059")}, {"R0014", altCode("ITEM NUMBER 0000")}}},
+        {"a rename and a deletion", {{"R0020", altCode("ITEM NUMBER 00")}, {"R0021", removal()}, {"R0022", removal()}}},
+        {"a recall, and a deleted item renamed", {{"R0021", recalled()}, {"R0022", altCode("ZZZ")}}},
+        {"items added, one beyond ASCII, one tied",
+         {{"", added("N0001", "ITEM NUMBER 0030")}, {"", added("N0002", "\u20ac")}, {"", added("N0003", "")}}},
+        {"the description renamed", {{"R0030", description("Run thing 000")}, {"R0031", description("zzz run")}}},
+        {"a description beyond ASCII", {{"R0032", description("Run thing \u00e9t\u00e9")}}},
+        {"the first and last of the order moved", {{"R0000", altCode("ZZZZ")}, {"N0002", altCode("ITEM NUMBER 0031")}}},
+    };
+    int turn = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        inLane(dir, c.steps);
+        // Lists take turns: the one typed first brings the values on, the
+        // others follow from the changes kept.
+        switch (turn++ % 3) {
+        case 0:
+            turns.pickerTypes("item n");
+            break;
+        case 1:
+            turns.counterTypes("thing", "SRCHNAME", SortWay::Descending);
+            break;
+        default:
+            turns.counterTypes("run", "MATDESC", SortWay::Ascending);
+            break;
+        }
+        turns.everyList("every list after");
+    }
+    {
+        SCOPED_TRACE("another program's write of an alternate code");
+        writeInPlace(dir, "R0040", "SRCHNAME", "AAA");
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+        turns.everyList("every list after");
+        writeInPlace(dir, "R0041", "MATDESC", "Run aaa");
+        turns.everyList("a description");
+    }
+}
+
+
+// The table's files another program or lane made anew: packed, emptied and
+// filled again, put back from a copy written over them in place.  A list
+// open meanwhile (whose table another lane cannot pack) and a list opened
+// after list what their statements list.
+TEST(ItemPicker, ListsByUntaggedFieldsFollowTheTableMadeAnew)
+{
+    RunShop shop;
+    const QString dir = shop.dataDir();
+    // A copy of the table's files as they are at first.
+    QTemporaryDir saved;
+    const QDir folder(dir);
+    const QStringList files = folder.entryList({"materials.*"}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString& f : files)
+        ASSERT_TRUE(QFile::copy(folder.filePath(f), saved.filePath(f)));
+    const auto tableStep = [&](const std::function<void()>& step) {
+        ASSERT_EQ(inAnotherLane(step), "done");
+    };
+    {
+        SCOPED_TRACE("lists closed, the table packed");
+        {
+            Turns turns(dir);
+            turns.everyList("before");
+        }
+        inLane(dir, {{"R0003", removal()}, {"R0004", removal()}, {"R0100", altCode("A")}});
+        {
+            Turns turns(dir);
+            turns.everyList("deleted items, then opened");
+        }
+        tableStep([&] { data::pack(dir, "Materials.DBF"); });
+        {
+            Turns turns(dir);
+            turns.everyList("packed, then opened");
+            inLane(dir, {{"R0005", altCode("B")}, {"R0110", removal()}});
+            turns.everyList("renamed after the pack");
+        }
+        inLane(dir, {{"R0006", removal()}});
+        tableStep([&] { data::pack(dir, "Materials.DBF"); });
+        {
+            Turns turns(dir);
+            turns.everyList("packed again, then opened");
+            // A pack tried while the lists hold the table (which refuses it).
+            inLane(dir, {{"R0007", removal()}});
+            tableStep([&] {
+                try {
+                    data::pack(dir, "Materials.DBF");
+                } catch (const data::DataError&) {
+                }
+            });
+            turns.everyList("a pack tried while open");
+        }
+    }
+    {
+        SCOPED_TRACE("lists closed, the table emptied and filled again");
+        tableStep([&] { data::zap(dir, "Materials.DBF"); });
+        {
+            Turns turns(dir);
+            turns.everyList("emptied");
+        }
+        inLane(dir, {{"", added("Z0001", "ITEM NUMBER 9")}, {"", added("Z0002", "ITEM NUMBER 1")}});
+        {
+            Turns turns(dir);
+            turns.everyList("two added");
+        }
+    }
+    {
+        SCOPED_TRACE("reindexed while the lists are open, then items changed");
+        Turns turns(dir);
+        turns.everyList("before");
+        tableStep([&] {
+            try {
+                data::cdx::reindexTable(dir, "Materials.DBF", {}, true);
+            } catch (const data::DataError&) {
+            }
+        });
+        turns.everyList("reindexed");
+        inLane(dir, {{"Z0001", altCode("ITEM NUMBER 0")}, {"", added("Z0003", "ITEM NUMBER 5")}});
+        turns.everyList("changed after");
+    }
+    {
+        SCOPED_TRACE("reindexed with the lists closed, then opened");
+        tableStep([&] { data::cdx::reindexTable(dir, "Materials.DBF", {}, true); });
+        Turns turns(dir);
+        turns.everyList("reindexed");
+    }
+    {
+        SCOPED_TRACE("the first copy written over the files in place while the lists are open");
+        Turns turns(dir);
+        turns.everyList("before");
+        for (const QString& f : files) {
+            QFile from(saved.filePath(f));
+            ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+            const QByteArray bytes = from.readAll();
+            const int fd = ::open(QFile::encodeName(folder.filePath(f)).constData(), O_WRONLY | O_TRUNC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+            ::close(fd);
+        }
+        turns.everyList("put back");
+    }
+}
+
+
+// Another program's write (no mark of this program moved) while a list by
+// the alternate code (of the items whose description holds "thing 0")
+// scrolls: an item not listed yet whose code moves behind the page's end is
+// listed still, one listed already whose code moves ahead is not listed
+// again; an item to come whose description no longer holds the text is not
+// listed, one whose description now holds it is.
+TEST(ItemPicker, ARowAnotherProgramChangesWhileAnUntaggedListScrollsIsListedAsItsStatementSays)
+{
+    const struct Case {
+        const char* what;
+        SortWay way;
+        const char* code;    // the item's
+        const char* field;   // written
+        const char* to;
+        bool listed;         // on the first page
+        bool holds;          // held by the statement's list after the write
+    } cases[] = {
+        {"ascending, an item to come moves behind", SortWay::Ascending, "R0059", "SRCHNAME", "A", false, true},
+        {"ascending, a listed item moves ahead", SortWay::Ascending, "R0000", "SRCHNAME", "ZZ", true, true},
+        {"descending, an item to come moves behind", SortWay::Descending, "R0000", "SRCHNAME", "ZZ", false, true},
+        {"descending, a listed item moves ahead", SortWay::Descending, "R0059", "SRCHNAME", "A", true, true},
+        {"an item to come no longer holds the text", SortWay::Ascending, "R0059", "MATDESC", "Run item", false, false},
+        {"an item to come now holds the text", SortWay::Ascending, "MINUS", "MATDESC", "Returned thing 0", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunShop shop;
+        ItemPages rows(shop.dataDir());
+        ItemQuery q;
+        q.coyCode = 1;
+        q.search = descriptionSearch("thing 0");
+        rows.run(q, "SRCHNAME", c.way);
+        ASSERT_EQ(rows.count(), ItemPages::kPageRows);
+        uint32_t changed = 0;
+        {
+            data::Table t;
+            t.open(shop.dataDir(), "Materials.DBF");
+            ASSERT_TRUE(t.locate({"MATCODECOY"}, {QString(c.code) + "-1"}));
+            changed = t.recNo();
+        }
+        const std::vector<uint32_t> firstPage = rows.records().records();
+        ASSERT_EQ(std::count(firstPage.begin(), firstPage.end(), changed), c.listed ? 1 : 0)
+            << "the case's item is where the case says";
+        writeInPlace(shop.dataDir(), c.code, c.field, c.to);
+        rows.fetchAll();
+        const std::vector<uint32_t> whole = statementList(shop.dataDir(), rows.statement());
+        ASSERT_EQ(std::count(whole.begin(), whole.end(), changed), c.holds ? 1 : 0) << "the statement's list";
+        const std::vector<uint32_t>& listed = rows.records().records();
+        EXPECT_EQ(std::set<uint32_t>(listed.begin(), listed.end()), std::set<uint32_t>(whole.begin(), whole.end()));
+        EXPECT_EQ(listed.size(), whole.size());
+    }
+}
+
+// A list by alternate code left behind while the picker's keystrokes
+// brought the kept values on, update after update (the same items renamed
+// again and again, deleted and recalled, added and renamed, many at once):
+// its next keystroke lists its statement's list, be it a few updates on,
+// 64 (as many as are kept) or more.
+TEST(ItemPicker, AListLeftBehindByAnotherListsKeystrokesCatchesUp)
+{
+    RunShop shop;
+    const QString dir = shop.dataDir();
+    Turns turns(dir);
+    const char* codes[] = {"A", "", "\u00c9T\u00c9", "ITEM NUMBER 0030", "ITEM NUMBER 0030", "ZZ", "ITEM NUMBER"};
+    int step = 0;
+    // One step of another lane, then a keystroke of the picker's.
+    const auto stepAndPicker = [&] {
+        const int i = step++;
+        std::vector<std::pair<QString, RowStep>> steps{
+            {QString("R%1").arg(i % 5, 4, 10, QChar('0')), altCode(codes[size_t(i) % std::size(codes)])}};
+        if (i % 9 == 4)
+            steps.emplace_back("R0050", removal());
+        if (i % 9 == 6)
+            steps.emplace_back("R0050", recalled());
+        if (i % 11 == 3)
+            steps.emplace_back("", added(QString("N%1").arg(i, 4, 10, QChar('0')), "ITEM NUMBER 0001"));
+        if (i % 11 == 5)
+            steps.emplace_back(QString("N%1").arg(i - 2, 4, 10, QChar('0')), altCode("ITEM NUMBER 0002"));
+        inLane(dir, steps);
+        turns.picker.searchAltCode("item");
+    };
+    // The counter's list made ascending, then descending one update on;
+    // 64 updates on that, the descending one is as many updates behind as
+    // are kept, the ascending one one more.
+    turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+    stepAndPicker();
+    turns.counterTypes("thing", "SRCHNAME", SortWay::Descending);
+    for (int k = 0; k < 64; ++k)
+        stepAndPicker();
+    turns.pickerTypes("item");
+    {
+        SCOPED_TRACE("64 updates behind");
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Descending);
+    }
+    {
+        SCOPED_TRACE("65 updates behind");
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+    }
+    {
+        SCOPED_TRACE("many renamed in one update, between few");
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+        stepAndPicker();
+        std::vector<std::pair<QString, RowStep>> many;
+        for (int i = 100; i < 180; ++i)
+            many.emplace_back(QString("R%1").arg(i, 4, 10, QChar('0')), altCode(i % 2 ? "B" : "ITEM NUMBER 0007"));
+        inLane(dir, many);
+        turns.picker.searchAltCode("item");
+        stepAndPicker();
+        turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+        turns.pickerTypes("item");
+    }
+}
+
+// Another lane renames items while the values are read aside (the lane
+// started before the picker opened, so that no fork waits for the pass):
+// whatever the pass saw of its writes, the keystrokes after list their
+// statements' lists.
+TEST(ItemPicker, ItemsRenamedWhileTheValuesAreReadAsideAreListedAsTheyAreNow)
+{
+    item_picker_test::CatalogueShop shop;
+    const QString dir = shop.dataDir();
+    Signal go;
+    const pid_t lane = startLane([&] {
+        go.wait();
+        data::Table t;
+        t.open(dir, "Materials.DBF");
+        for (int i = 0; i < 40; ++i) {
+            if (!t.locate({"MATCODECOY"}, {QString("K%1-1").arg(4000 + i * 17, 4, 10, QChar('0'))}))
+                return 1;
+            t.editRow([&](data::Table& r) {
+                r.field("SRCHNAME").setString(i % 2 ? QString("A%1").arg(i) : QString("S1%1").arg(i));
+                r.field("MATDESC").setString(QString("Thing renamed %1").arg(i));
+            });
+        }
+        return 0;
+    });
+    Turns turns(dir);
+    go.send();
+    ASSERT_EQ(laneResult(lane), "done");
+    turns.pickerTypes("s1");
+    turns.pickerTypes("a");
+    turns.counterTypes("thing", "SRCHNAME", SortWay::Ascending);
+    turns.counterTypes("renamed", "MATDESC", SortWay::Descending);
+}
+
+} // namespace item_picker_turns_test
