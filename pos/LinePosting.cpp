@@ -952,7 +952,16 @@ DocketLine LinePosting::appendLine(const DocketLine& line)
 {
     Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
     t.appendRow([&](Table& row) { writeDocketLine(row, line); });
-    return readDocketLine(t);
+    DocketLine stored = readDocketLine(t);
+    // The kept lines of its docket take it (a package's component).
+    if (kept_ && docketKey(kept_->slipNo, records_.coyCode()) == stored.slipCoy)
+        keptLinesWritten(kept_->slipNo, 0, 1, [&](std::vector<DocketLine>& kept) {
+            kept.push_back(stored);
+            return stored.tranCount != 0;
+        });
+    else
+        kept_.reset();
+    return stored;
 }
 
 void LinePosting::deleteHeader(double slipNo)
