@@ -123,6 +123,20 @@ bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
     return false;
 }
 
+// Puts t on record rec when that is a live row whose field holds key (a row
+// found by the key before, asked for again: its place in the file stays
+// while the table is open shared), else seeks the key in t's order, as the
+// row would be found without it; false when no row has the key.
+bool rowOfKey(Table& t, uint32_t rec, const QString& field, const QString& key)
+{
+    if (rec != 0 && rec <= t.recordCount()) {
+        t.goTo(rec);
+        if (!t.isDeleted() && t.field(field).asString() == key)
+            return true;
+    }
+    return t.seek({key});
+}
+
 QString failureText(const std::exception& e)
 {
     return QString::fromStdString(e.what());
@@ -341,7 +355,8 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
     if (!item.isStock() || soldDelta == 0)
         return 0;
     Table& t = tables_.get(kItemTable, QStringLiteral("MATCODECOY"));
-    if (!t.seek({item.matCodeCoy}))
+    // The row the look-up found the item on, when it still holds the item.
+    if (!rowOfKey(t, item.recNo, QStringLiteral("MATCODECOY"), item.matCodeCoy))
         throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
     // edit() locks the row and reads it again, so the counters move from
     // what other lanes last posted.
@@ -356,9 +371,12 @@ void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, do
                              const QString& cliCode, std::optional<double> cashOut, double* gstAfter)
 {
     Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
-    if (!t.seek({docketKey(slipNo, records_.coyCode())}))
-        throw data::DataError("The docket " + docketKey(slipNo, records_.coyCode()).toStdString()
-                              + " has no header row.");
+    const QString key = docketKey(slipNo, records_.coyCode());
+    // The row the docket's header was found on before, when it still holds it.
+    const uint32_t known = headerRow_.first == key ? headerRow_.second : 0;
+    if (!rowOfKey(t, known, QStringLiteral("SLIPCOY"), key))
+        throw data::DataError("The docket " + key.toStdString() + " has no header row.");
+    headerRow_ = {key, t.recNo()};
     t.edit();
     try {
         const double net = t.field(QStringLiteral("NETAMT")).asFloat() + netDelta;

@@ -46,6 +46,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brindle::pos {
@@ -303,6 +304,7 @@ private:
     const ItemLookup& lookup_;
     KeptTables tables_;
     std::optional<KeptLines> kept_;
+    std::pair<QString, uint32_t> headerRow_;   // a docket's key and its header's record (moveHeader)
     // Read on the pricing's first ask for the docket in hand.
     mutable DocketItemFacts facts_;
 };
