@@ -480,3 +480,41 @@ TEST(PricedDocketLanes, AnotherLaneChangingTheDocketBetweenTwoEntriesIsSeenByThe
 }
 
 } // namespace priced_docket_lanes_test
+
+namespace priced_docket_lanes_test {
+
+// Fault it guards (the header row a lane finds again by where it found it):
+// another lane deletes the docket's header row and writes the header anew
+// (a row of the same docket at the end of the table) between two entries;
+// the next entry moved the deleted row, or was refused for it, instead of
+// the docket's header as it now stands.
+TEST(PricedDocketLanes, AHeaderAnotherLaneWroteAnewIsTheOneTheNextEntryMoves)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop;
+    auto a = shop.openCounter();
+    const double docket = a->dCurrSlipNo;
+    ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "1"));
+    ASSERT_TRUE(sellAtCounter(*a, "NOGST", "1"));
+    ASSERT_EQ(inAnotherLane([&] {
+                  SaleRecords records(shop.dataDir, 1);
+                  const DocketHeader h = *records.header(docket);
+                  data::Table t;
+                  t.open(shop.dataDir, kDocketHeaderTable);
+                  for (t.first(); !t.eof(); t.next())
+                      if (t.field("SLIPCOY").asString() == h.slipCoy)
+                          t.deleteRecord();
+                  records.appendHeader(h);
+              }),
+              "done");
+
+    ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "1"));
+    const std::vector<DocketLine> lines = a->records().lines(docket);
+    EXPECT_EQ(docketTotalCents(lines), Money::cents(2.50 * 2 + 3.00));
+    const DocketHeader h = *a->records().header(docket);
+    EXPECT_EQ(Money::cents(h.netAmt), Money::cents(2.50 * 2 + 3.00));
+    EXPECT_NEAR(h.gstAmt, docketGst(lines), 1e-9);
+    EXPECT_EQ(a->dueText().toStdString(), "8.00");
+}
+
+} // namespace priced_docket_lanes_test
