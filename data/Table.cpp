@@ -2656,6 +2656,16 @@ std::optional<uint32_t> Table::changeMark() const
     return std::nullopt;
 }
 
+std::optional<uint32_t> Table::headerCount() const
+{
+    if (!d->shared() || !d->headerMap)
+        return std::nullopt;
+    // Header bytes 4..7: the record count.
+    constexpr size_t kCountOffset = 4;
+    return __atomic_load_n(reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(d->headerMap) + kCountOffset),
+        __ATOMIC_ACQUIRE);
+}
+
 void Table::setLockWait(int milliseconds)
 {
     d->lockWaitMs = std::max(0, milliseconds);

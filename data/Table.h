@@ -457,6 +457,12 @@ public:
     // or on a share the mark lock was not had in time): then no copy can be
     // trusted.
     std::optional<uint32_t> changeMark() const;
+    // The record count the header holds as it stands (rows any lane appended
+    // counted at once), read in the mapped page as changeMark() reads the
+    // mark: with the mark, it tells a copy of rows taken after reading both
+    // still current while both keep their values.  Empty when the header is
+    // not mapped (then changeMark() reads the file or cannot tell).
+    std::optional<uint32_t> headerCount() const;
 
     // The checks every write makes before it writes anything, made alone:
     // DataError, as the write would give it, when the table is read-only,

@@ -2,9 +2,25 @@
 
 #include <QTimer>
 
+#include <cstdlib>
+
 namespace brindle::platform {
 
 namespace {
+
+// The local time zone, looked up once for the process.  With TZ unset the C
+// library looks at /etc/localtime again (a stat) every time Qt asks it for
+// the local time, several times for each line a counter posts; TZ naming
+// that same file is read once, and Qt takes it for the system's zone as
+// before.  Set before main() runs, while the process has one thread.  A
+// change of the machine's zone shows once the program is started again.
+struct ZoneReadOnce {
+    ZoneReadOnce()
+    {
+        if (!std::getenv("TZ"))
+            setenv("TZ", ":/etc/localtime", 0);
+    }
+} const g_zoneReadOnce;
 
 class QtTimer : public Timer {
 public:

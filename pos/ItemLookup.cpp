@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "stock/CodeRows.h"
 
 namespace brindle::pos {
 
@@ -121,6 +122,24 @@ std::optional<PriceTableRow> ItemLookup::priceTable(const QString& code) const
         return stock::readPriceTableRow(t);
     }
     return std::nullopt;
+}
+
+std::vector<std::optional<PriceTableRow>> ItemLookup::priceTables(const QStringList& codes) const
+{
+    QStringList asked;
+    for (const QString& code : codes)
+        if (!code.isEmpty())
+            asked.push_back(code);
+    std::vector<std::optional<PriceTableRow>> rows;
+    if (!asked.isEmpty() && tables_.exists(kPriceTable))
+        rows = stock::firstRowOfEachCode<PriceTableRow>(tables_.get(kPriceTable, QStringLiteral("PRODCODE")),
+                                                        QStringLiteral("PRODCODE"), coyCode_, asked,
+                                                        [](const Table& t) { return stock::readPriceTableRow(t); });
+    std::vector<std::optional<PriceTableRow>> out(size_t(codes.size()));
+    for (qsizetype i = 0, a = 0; i < codes.size(); ++i)
+        if (!codes[i].isEmpty() && !rows.empty())
+            out[size_t(i)] = std::move(rows[size_t(a++)]);
+    return out;
 }
 
 QString ItemLookup::stockLineDesc(const QString& stkLine) const

@@ -30,6 +30,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -87,6 +88,9 @@ public:
     // The company's price-table row with PRODCODE equal to code (none when
     // the optional table is absent).
     std::optional<PriceTableRow> priceTable(const QString& code) const;
+    // priceTable of each of the codes, in their order, looked up together in
+    // one step (one look-up of the tag, neighbouring rows read together).
+    std::vector<std::optional<PriceTableRow>> priceTables(const QStringList& codes) const;
     // ITEMDESC of the item's prompt-note row (EDITION "PROMPT", or the
     // item's own row with no markers, as stored before), or nullopt.
     std::optional<QString> promptNote(const QString& matCode) const;

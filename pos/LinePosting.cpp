@@ -123,6 +123,20 @@ bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
     return false;
 }
 
+// Puts t on record rec when that is a live row whose field holds key (a row
+// found by the key before, asked for again: its place in the file stays
+// while the table is open shared), else seeks the key in t's order, as the
+// row would be found without it; false when no row has the key.
+bool rowOfKey(Table& t, uint32_t rec, const QString& field, const QString& key)
+{
+    if (rec != 0 && rec <= t.recordCount()) {
+        t.goTo(rec);
+        if (!t.isDeleted() && t.field(field).asString() == key)
+            return true;
+    }
+    return t.seek({key});
+}
+
 QString failureText(const std::exception& e)
 {
     return QString::fromStdString(e.what());
@@ -219,6 +233,34 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
     return out;
 }
 
+std::vector<DocketLine> LinePosting::currentLines(double slipNo)
+{
+    const std::optional<LineTableStamp> now = records_.lineTableStamp();
+    if (kept_ && now && kept_->slipNo == slipNo && kept_->stamp == *now)
+        return kept_->lines;
+    kept_.reset();
+    // The stamp before the lines: a change made while they are read shows
+    // at the next look.
+    std::vector<DocketLine> lines = records_.lines(slipNo);
+    if (now)
+        kept_ = KeptLines{slipNo, lines, *now};
+    return lines;
+}
+
+void LinePosting::keptLinesWritten(double slipNo, uint32_t marks, uint32_t appends,
+                                   const std::function<bool(std::vector<DocketLine>&)>& place)
+{
+    if (!kept_)
+        return;
+    const std::optional<LineTableStamp> now = records_.lineTableStamp();
+    const LineTableStamp expected{kept_->stamp.mark + marks, kept_->stamp.count + appends};
+    if (kept_->slipNo != slipNo || !now || *now != expected || !place(kept_->lines)) {
+        kept_.reset();
+        return;
+    }
+    kept_->stamp = *now;
+}
+
 qint64 LinePosting::FindComboEntry(const std::vector<DocketLine>& lines, const QString& code, bool& onDocket)
 {
     int count = 0;
@@ -313,7 +355,8 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
     if (!item.isStock() || soldDelta == 0)
         return 0;
     Table& t = tables_.get(kItemTable, QStringLiteral("MATCODECOY"));
-    if (!t.seek({item.matCodeCoy}))
+    // The row the look-up found the item on, when it still holds the item.
+    if (!rowOfKey(t, item.recNo, QStringLiteral("MATCODECOY"), item.matCodeCoy))
         throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
     // edit() locks the row and reads it again, so the counters move from
     // what other lanes last posted.
@@ -328,9 +371,12 @@ void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, do
                              const QString& cliCode, std::optional<double> cashOut, double* gstAfter)
 {
     Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
-    if (!t.seek({docketKey(slipNo, records_.coyCode())}))
-        throw data::DataError("The docket " + docketKey(slipNo, records_.coyCode()).toStdString()
-                              + " has no header row.");
+    const QString key = docketKey(slipNo, records_.coyCode());
+    // The row the docket's header was found on before, when it still holds it.
+    const uint32_t known = headerRow_.first == key ? headerRow_.second : 0;
+    if (!rowOfKey(t, known, QStringLiteral("SLIPCOY"), key))
+        throw data::DataError("The docket " + key.toStdString() + " has no header row.");
+    headerRow_ = {key, t.recNo()};
     t.edit();
     try {
         const double net = t.field(QStringLiteral("NETAMT")).asFloat() + netDelta;
@@ -504,6 +550,18 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         return res;
     }
     const uint32_t rec = t.recNo();
+    // The kept lines take the line as stored.
+    keptLinesWritten(r.slipNo, joins ? 1 : 0, joins ? 0 : 1, [&](std::vector<DocketLine>& kept) {
+        const auto at = std::find_if(kept.begin(), kept.end(),
+                                     [&](const DocketLine& l) { return l.tranCount == line.tranCount; });
+        if (line.tranCount == 0 || (at != kept.end()) != (joins != nullptr))
+            return false;
+        if (joins)
+            *at = line;
+        else
+            kept.push_back(line);
+        return true;
+    });
     res.lineWritten = true;
     res.line = line;
     res.added = joins != nullptr;
@@ -792,11 +850,14 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
 {
     SettleResult res;
     facts_.useDocket(slipNo);
-    const std::vector<DocketLine> lines = standing ? *standing : records_.lines(slipNo);
+    const std::vector<DocketLine> lines = standing ? *standing : currentLines(slipNo);
     const std::vector<PricingLine> in = pricingLines(lines, ctx);
     const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);
     std::optional<data::DataError> failed;
     std::vector<DocketLine> settled = lines;
+    std::vector<DocketLine> stored = lines;   // the lines as they now stand
+    uint32_t written = 0;   // lines rewritten
+    bool gone = false;      // a line was no longer there
     for (size_t i = 0; i < lines.size(); ++i) {
         const DocketLine& was = lines[i];
         DocketLine& now = settled[i];
@@ -820,10 +881,17 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
                     t.field(QStringLiteral("NETPRICE")).setFloat(now.netPrice);
                     t.field(QStringLiteral("GSTAMT")).setFloat(now.gstAmt);
                     t.field(QStringLiteral("NOITEMS")).setFloat(now.noItems);
+                    // As stored (a column rounds to what it holds), for the kept lines.
+                    DocketLine& kept = stored[i];
+                    kept.netPrice = t.field(QStringLiteral("NETPRICE")).asFloat();
+                    kept.gstAmt = t.field(QStringLiteral("GSTAMT")).asFloat();
+                    kept.noItems = t.field(QStringLiteral("NOITEMS")).asFloat();
                 })) {
                 now = was;
+                gone = true;
                 continue;
             }
+            ++written;
             if (moved != 0)
                 if (std::optional<StockItem> item = lookup_.byCode(was.matCode))
                     moveCounters(*item, moved);
@@ -854,6 +922,15 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
         res.changed = true;
     }
     res.headerNetAmt = net;
+    // The kept lines become the lines as priced, when these were the lines
+    // as they stood and the pricing's rewrites are all that moved the table.
+    if (failed || gone)
+        kept_.reset();
+    else
+        keptLinesWritten(slipNo, written, 0, [&](std::vector<DocketLine>& kept) {
+            kept = std::move(stored);
+            return true;
+        });
     if (failed)
         throw *failed;
     return res;
@@ -893,7 +970,16 @@ DocketLine LinePosting::appendLine(const DocketLine& line)
 {
     Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
     t.appendRow([&](Table& row) { writeDocketLine(row, line); });
-    return readDocketLine(t);
+    DocketLine stored = readDocketLine(t);
+    // The kept lines of its docket take it (a package's component).
+    if (kept_ && docketKey(kept_->slipNo, records_.coyCode()) == stored.slipCoy)
+        keptLinesWritten(kept_->slipNo, 0, 1, [&](std::vector<DocketLine>& kept) {
+            kept.push_back(stored);
+            return stored.tranCount != 0;
+        });
+    else
+        kept_.reset();
+    return stored;
 }
 
 void LinePosting::deleteHeader(double slipNo)

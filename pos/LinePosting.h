@@ -46,6 +46,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brindle::pos {
@@ -228,7 +229,19 @@ public:
     // The lane took a docket anew (a new docket, a held or stored one
     // brought back, one claimed from another lane): the facts of its items
     // the pricing kept (pos/DocketItemFacts.h) are read again.
-    void forgetDocket() { facts_.forgetAll(); }
+    void forgetDocket()
+    {
+        facts_.forgetAll();
+        kept_.reset();
+    }
+    // The docket's lines as they stand (SaleRecords::lines).  Kept between
+    // entries: the lines read last, with what this lane's posting and
+    // pricing wrote since put in, while the line table has moved by those
+    // writes alone (its change mark and record count, LineTableStamp); any
+    // other change of the table since, by another lane (a line added, a
+    // docket claimed, a void) or another step of this lane, and they are
+    // read again.  DataError when the read fails.
+    std::vector<DocketLine> currentLines(double slipNo);
     // An item's price-table row read again for an entry's charge: the
     // pricing takes it too.
     void notePriceRow(const QString& code, const std::optional<PriceTableRow>& row)
@@ -274,9 +287,24 @@ private:
     PostingResult specialLine(const PostingRequest& r);
     void deleteHeader(double slipNo);
 
+    // This lane's write of the docket's lines just made moved the line
+    // table's mark by marks and its count by appends: the kept lines are
+    // brought up to it by place (false: they cannot be), when the table
+    // moved by that write alone since they were kept; else dropped.
+    void keptLinesWritten(double slipNo, uint32_t marks, uint32_t appends,
+                          const std::function<bool(std::vector<DocketLine>&)>& place);
+
+    struct KeptLines {
+        double slipNo = 0;
+        std::vector<DocketLine> lines;
+        LineTableStamp stamp;
+    };
+
     SaleRecords& records_;
     const ItemLookup& lookup_;
     KeptTables tables_;
+    std::optional<KeptLines> kept_;
+    std::pair<QString, uint32_t> headerRow_;   // a docket's key and its header's record (moveHeader)
     // Read on the pricing's first ask for the docket in hand.
     mutable DocketItemFacts facts_;
 };

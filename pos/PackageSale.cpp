@@ -138,7 +138,7 @@ bool PackageSale::ChangePackageDetails(const StockItem& package, double packages
             done.moved.push_back({item, sold});
         }
         // New on the docket unless lines of this package are there already.
-        const std::vector<DocketLine> docket = posting_.docketLines(s_.dCurrSlipNo);
+        const std::vector<DocketLine> docket = posting_.currentLines(s_.dCurrSlipNo);
         const QString packId = code.toUpper();
         bool onDocket = false;
         for (const DocketLine& l : docket)

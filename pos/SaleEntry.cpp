@@ -375,7 +375,9 @@ double SaleEntry::FindBucketItems()
 {
     // The units the docket nets: returns taken off.
     double units = 0;
-    for (const DocketLine& l : posting_.docketLines(s_.dCurrSlipNo)) {
+    const std::vector<DocketLine> lines = posting_.currentLines(s_.dCurrSlipNo);
+    readSetNumbers(lines);
+    for (const DocketLine& l : lines) {
         const int set = setNumberOf(l.matCode);
         if (set != 0 && set == iBucketId)
             units += lineStockUnits(l);
@@ -566,7 +568,7 @@ bool SaleEntry::PostEntries(bool)
     std::optional<std::vector<DocketLine>> docket;
     if (mode != PostingMode::Void) {
         try {
-            docket = s_.records().lines(s_.dCurrSlipNo);
+            docket = posting_.currentLines(s_.dCurrSlipNo);
         } catch (const data::DataError&) {
             docket.reset();
         }
@@ -1028,6 +1030,27 @@ int SaleEntry::setNumberOf(const QString& code)
         it = setNumbers_.emplace(code, row ? row->setNumber() : 0).first;
     }
     return it->second;
+}
+
+void SaleEntry::readSetNumbers(const std::vector<DocketLine>& lines)
+{
+    if (setNumbersSlip_ != s_.dCurrSlipNo) {
+        setNumbers_.clear();
+        setNumbersSlip_ = s_.dCurrSlipNo;
+    }
+    QStringList codes;
+    for (const DocketLine& l : lines)
+        if (!l.matCode.isEmpty() && !setNumbers_.count(l.matCode) && !codes.contains(l.matCode))
+            codes.push_back(l.matCode);
+    if (codes.isEmpty())
+        return;
+    const std::vector<std::optional<PriceTableRow>> rows = lookup_.priceTables(codes);
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        const std::optional<PriceTableRow>& row = rows[size_t(i)];
+        posting_.notePriceRow(codes[i], row);
+        noteEntryRow(codes[i], row);
+        setNumbers_.emplace(codes[i], row ? row->setNumber() : 0);
+    }
 }
 
 void SaleEntry::noteEntryRow(const QString& code, const std::optional<PriceTableRow>& row)

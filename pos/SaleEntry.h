@@ -275,6 +275,9 @@ private:
     // afresh from the row of the item it read.
     int setNumberOf(const QString& code);
     void freshSetNumbers(const QString& code, const std::optional<PriceTableRow>& row);
+    // The set numbers of the lines' items not read yet for the entry, their
+    // price-table rows read together in one step.
+    void readSetNumbers(const std::vector<DocketLine>& lines);
     // The code's price-table row read again: the entry's when it is its item.
     void noteEntryRow(const QString& code, const std::optional<PriceTableRow>& row);
     // The detail-items dialog of a sale; false when no piece was chosen.

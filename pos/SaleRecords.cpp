@@ -318,6 +318,17 @@ std::vector<DocketLine> SaleRecords::lines(double slipNo) const
     return out;
 }
 
+std::optional<LineTableStamp> SaleRecords::lineTableStamp() const
+{
+    const Table& t = table(kDocketLineTable);
+    // The mark before the count, as the lines are read after both.
+    const std::optional<uint32_t> mark = t.changeMark();
+    const std::optional<uint32_t> count = t.headerCount();
+    if (!mark || !count)
+        return std::nullopt;
+    return LineTableStamp{*mark, *count};
+}
+
 DocketLine SaleRecords::appendLine(const DocketLine& line)
 {
     Table& t = table(kDocketLineTable);

@@ -304,6 +304,17 @@ struct LogonDockets {
 // owed or over.
 bool paidWithCashRounding(const DocketHeader& h);
 
+// The docket line table's change mark and record count as they stand
+// (data::Table::changeMark, headerCount): every change of an existing line
+// by a lane of this program raises the mark by one, every line appended the
+// count by one.  Lines read after taking it are as they stand while the
+// table keeps it.
+struct LineTableStamp {
+    uint32_t mark = 0;
+    uint32_t count = 0;
+    bool operator==(const LineTableStamp&) const = default;
+};
+
 class SaleRecords {
 public:
     SaleRecords(QString dataFolder, int coyCode);
@@ -333,6 +344,9 @@ public:
 
     // Lines of a docket in the order they were written.
     std::vector<DocketLine> lines(double slipNo) const;
+    // The line table's stamp now; nullopt when the table cannot tell (not
+    // mapped: a share).
+    std::optional<LineTableStamp> lineTableStamp() const;
     // What the docket's "CASH OUT" lines hand out, in cents; its lines are
     // read only when its header holds a cash-out.
     qint64 lineCashOutOf(const DocketHeader& h) const;

@@ -409,3 +409,112 @@ TEST(PricedDocketLanes, AnotherLaneBetweenAPostingAndItsPricingChangesNothingItP
 }
 
 } // namespace priced_docket_lanes_test
+
+namespace priced_docket_lanes_test {
+
+// Fault it guards (the lines a lane keeps between its entries): another lane
+// changes the docket between two entries of this lane (adds a line to it,
+// changes a line's units, voids a line) and the next entry was posted and
+// priced from the lines as this lane last left them: the header kept a
+// total its lines do not make (8.00 for 10.50, or for 11.00), or the entry
+// joined the line the other lane had voided and was refused.
+TEST(PricedDocketLanes, AnotherLaneChangingTheDocketBetweenTwoEntriesIsSeenByTheNext)
+{
+    using Change = std::function<void(const QString& dataDir, double slip)>;
+    struct Case {
+        const char* name;
+        Change other;          // in another lane, after PLAIN x1 and NOGST x1
+        double total;          // after this lane's next entry, PLAIN x1
+        double plainUnits;     // PLAIN units the docket's lines hold then
+    };
+    const Case cases[] = {
+        {"a PLAIN line added",
+         [](const QString& dataDir, double slip) {
+             SaleRecords records(dataDir, 1);
+             DocketLine copy = records.lines(slip).front();
+             copy.tranCount = 0;
+             records.appendLine(copy);
+         },
+         2.50 * 3 + 3.00, 3},
+        {"the NOGST line's units changed to 2",
+         [](const QString& dataDir, double) {
+             editRowsOf(dataDir, kDocketLineTable, "NOGST", [](data::Table& row) {
+                 row.field("NOITEMS").setFloat(2);
+                 row.field("NETPRICE").setFloat(6.00);
+             });
+         },
+         2.50 * 2 + 6.00, 2},
+        {"the PLAIN line voided",
+         [](const QString& dataDir, double) {
+             data::Table t;
+             t.open(dataDir, kDocketLineTable);
+             for (t.first(); !t.eof(); t.next())
+                 if (t.field("MATCODE").asString().trimmed() == "PLAIN")
+                     t.deleteRecord();
+         },
+         2.50 + 3.00, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop;
+        auto a = shop.openCounter();
+        const double docket = a->dCurrSlipNo;
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "1"));
+        ASSERT_TRUE(sellAtCounter(*a, "NOGST", "1"));
+        ASSERT_EQ(inAnotherLane([&] { c.other(shop.dataDir, docket); }), "done");
+
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "1"));
+        const std::vector<DocketLine> lines = a->records().lines(docket);
+        double plain = 0;
+        for (const DocketLine& l : lines)
+            if (l.matCode.trimmed() == "PLAIN")
+                plain += l.noItems;
+        EXPECT_DOUBLE_EQ(plain, c.plainUnits);
+        EXPECT_EQ(docketTotalCents(lines), Money::cents(c.total));
+        const DocketHeader h = *a->records().header(docket);
+        EXPECT_EQ(Money::cents(h.netAmt), Money::cents(c.total));
+        EXPECT_NEAR(h.gstAmt, docketGst(lines), 1e-9);
+        EXPECT_EQ(a->dueText().toStdString(), Money::text(c.total).toStdString());
+    }
+}
+
+} // namespace priced_docket_lanes_test
+
+namespace priced_docket_lanes_test {
+
+// Fault it guards (the header row a lane finds again by where it found it):
+// another lane deletes the docket's header row and writes the header anew
+// (a row of the same docket at the end of the table) between two entries;
+// the next entry moved the deleted row, or was refused for it, instead of
+// the docket's header as it now stands.
+TEST(PricedDocketLanes, AHeaderAnotherLaneWroteAnewIsTheOneTheNextEntryMoves)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop;
+    auto a = shop.openCounter();
+    const double docket = a->dCurrSlipNo;
+    ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "1"));
+    ASSERT_TRUE(sellAtCounter(*a, "NOGST", "1"));
+    ASSERT_EQ(inAnotherLane([&] {
+                  SaleRecords records(shop.dataDir, 1);
+                  const DocketHeader h = *records.header(docket);
+                  data::Table t;
+                  t.open(shop.dataDir, kDocketHeaderTable);
+                  for (t.first(); !t.eof(); t.next())
+                      if (t.field("SLIPCOY").asString() == h.slipCoy)
+                          t.deleteRecord();
+                  records.appendHeader(h);
+              }),
+              "done");
+
+    ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "1"));
+    const std::vector<DocketLine> lines = a->records().lines(docket);
+    EXPECT_EQ(docketTotalCents(lines), Money::cents(2.50 * 2 + 3.00));
+    const DocketHeader h = *a->records().header(docket);
+    EXPECT_EQ(Money::cents(h.netAmt), Money::cents(2.50 * 2 + 3.00));
+    EXPECT_NEAR(h.gstAmt, docketGst(lines), 1e-9);
+    EXPECT_EQ(a->dueText().toStdString(), "8.00");
+}
+
+} // namespace priced_docket_lanes_test
