@@ -470,10 +470,6 @@ OpenFiles& openFiles()
     return *files;
 }
 
-} // namespace
-
-namespace {
-
 bool identityOf(int fd, dev_t& dev, ino_t& ino)
 {
     OpenFiles& o = openFiles();
