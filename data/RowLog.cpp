@@ -62,6 +62,46 @@ std::string ringName(uint64_t device, uint64_t inode)
     return name;
 }
 
+// The machine's count of rings made and removed: a reader adds one once its
+// ring is there and again once it removed a ring's name, so a writer looks
+// for its file's ring again only when the count moved since it last looked.
+// The count only grows, never goes back: a writer that looked at count n
+// and sees n still has seen every ring there is (a count that went back to
+// n after a ring was made and removed would leave it deaf to a later one).
+// Never removed (a count made afresh would start again from nothing).
+constexpr char kGenerationName[] = "/brindle-rows-generation";
+
+struct Generation {
+    uint64_t count;
+};
+
+// The count mapped for this process (a forked child keeps the mapping);
+// null when it cannot be had, and then every writer looks each time.
+Generation* generation()
+{
+    static Generation* mapped = []() -> Generation* {
+        const int fd = ::shm_open(kGenerationName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return nullptr;
+        struct stat st {};
+        // ftruncate of an object already that long changes nothing.
+        if (::fstat(fd, &st) != 0 || (size_t(st.st_size) < sizeof(Generation) && ::ftruncate(fd, sizeof(Generation)) != 0)) {
+            ::close(fd);
+            return nullptr;
+        }
+        void* p = ::mmap(nullptr, sizeof(Generation), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        ::close(fd);
+        return p == MAP_FAILED ? nullptr : static_cast<Generation*>(p);
+    }();
+    return mapped;
+}
+
+void announceRings()
+{
+    if (Generation* g = generation())
+        __atomic_add_fetch(&g->count, 1, __ATOMIC_SEQ_CST);
+}
+
 } // namespace
 
 struct RowLog::Ring {
@@ -81,6 +121,8 @@ namespace {
 struct Mapped {
     RowLog::Ring* ring = nullptr;
     int fd = -1;
+    bool looked = false;    // looked for since the process began
+    uint64_t lookedAt = 0;  // the machine's count of rings then
 };
 
 RowLog::Ring* mapRing(int fd)
@@ -98,7 +140,8 @@ void unmap(Mapped& m)
         ::munmap(m.ring, sizeof(RowLog::Ring));
     if (m.fd >= 0)
         ::close(m.fd);
-    m = {};
+    m.ring = nullptr;
+    m.fd = -1;
 }
 
 // The rings this process's writers found, by the table file's identity.
@@ -110,10 +153,18 @@ std::map<std::pair<uint64_t, uint64_t>, Mapped>& writerRings()
 }
 
 // The writers' ring of the file, opened (again, when the one held was
-// removed) only while a reader keeps one.
+// removed) only while a reader keeps one; looked for only when the
+// machine's count of rings moved since the last look.
 RowLog::Ring* writerRing(uint64_t device, uint64_t inode)
 {
     Mapped& m = writerRings()[{device, inode}];
+    // Taken before the look: a ring made after it moves the count again.
+    const Generation* g = generation();
+    const uint64_t count = g ? __atomic_load_n(&g->count, __ATOMIC_SEQ_CST) : 0;
+    if (g && m.looked && m.lookedAt == count)
+        return m.ring;
+    m.looked = g != nullptr;
+    m.lookedAt = count;
     if (m.ring) {
         struct stat st {};
         if (::fstat(m.fd, &st) == 0 && st.st_nlink > 0)
@@ -130,7 +181,8 @@ RowLog::Ring* writerRing(uint64_t device, uint64_t inode)
         ::close(fd);
         return nullptr;
     }
-    m = {ring, fd};
+    m.ring = ring;
+    m.fd = fd;
     return ring;
 }
 
@@ -201,20 +253,24 @@ RowLog::Before RowLog::before(int fd, const std::vector<LockRange>& own)
     struct stat st {};
     if (::fstat(fd, &st) != 0)
         return {};
+    return before(fd, uint64_t(st.st_dev), uint64_t(st.st_ino), own);
+}
+
+RowLog::Before RowLog::before(int fd, uint64_t device, uint64_t inode, const std::vector<LockRange>& own)
+{
     Before b;
-    b.device = uint64_t(st.st_dev);
-    b.inode = uint64_t(st.st_ino);
-    bool kept = false;
+    b.device = device;
+    b.inode = inode;
     {
         const std::lock_guard<std::mutex> lock(writersMutex);
-        kept = writerRing(b.device, b.inode) != nullptr;
+        if (!writerRing(b.device, b.inode))
+            return b;   // no reader keeps a log: the write is noted nowhere
     }
-    if (kept) {
-        b.fd_ = fd;
-        b.guarded = lockRowsAround(fd, own, b.locked_);
-        if (!b.guarded)
-            b.release();
-    }
+    b.fd_ = fd;
+    b.guarded = lockRowsAround(fd, own, b.locked_);
+    if (!b.guarded)
+        b.release();
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || uint64_t(st.st_dev) != b.device || uint64_t(st.st_ino) != b.inode)
         return {};
     b.stamp = stampOf(st);
@@ -296,6 +352,8 @@ RowLog::Reader::Reader(uint64_t device, uint64_t inode) : device_(device), inode
     }
     __atomic_add_fetch(&ring->readers, 1u, __ATOMIC_SEQ_CST);
     ring_ = ring;
+    // Writers that looked before the ring was there look again.
+    announceRings();
 }
 
 RowLog::Reader::~Reader()
@@ -304,8 +362,10 @@ RowLog::Reader::~Reader()
         return;
     // The last reader removes the name; a writer that holds the ring sees
     // it removed and opens the next reader's.
-    if (__atomic_sub_fetch(&ring_->readers, 1u, __ATOMIC_SEQ_CST) == 0)
+    if (__atomic_sub_fetch(&ring_->readers, 1u, __ATOMIC_SEQ_CST) == 0) {
         ::shm_unlink(ringName(device_, inode_).c_str());
+        announceRings();   // writers let the ring go; the count still only grows
+    }
     ::munmap(ring_, sizeof(Ring));
 }
 

@@ -21,8 +21,11 @@
 // Design.  The log is a ring of entries in a shared memory object of this
 // machine named for the table file's device and inode; a reader makes it,
 // the last reader to leave removes it, and writers add to it only while it
-// is there (a write costs two stats of the file and, with no reader, one
-// failed open).  Each entry names the rows written and the file's stamps
+// is there.  A writer looks for a file's ring only when the machine's count
+// of rings (a small shared object every reader adds one to once its ring is
+// there, and again once it removed one; the count never goes back) moved
+// since it last looked, so with no reader a write costs no system call
+// here, and with one, two stats of the file.  Each entry names the rows written and the file's stamps
 // (modification and change times) just before and just after the write.
 // A reader takes the rows of the entries since it last looked only when
 // they account for every move of the file's stamps: the first entry's
@@ -105,9 +108,13 @@ public:
         std::vector<LockRange> locked_;
     };
     // Takes the file's stamps, first holding the table's record locks but
-    // those of `own` (the record locks this open of fd holds) when a reader
-    // keeps a log of the file.
+    // those of `own` (the record locks this open of fd holds), when a reader
+    // keeps a log of the file; with none, nothing (not known: written()
+    // then notes nothing, and the write's stamps leave a gap readers see).
     static Before before(int fd, const std::vector<LockRange>& own = {});
+    // The same for a file whose device and inode the caller knows (the
+    // table's, taken when it opened the file).
+    static Before before(int fd, uint64_t device, uint64_t inode, const std::vector<LockRange>& own = {});
     // Notes that rows first..first+count-1 of the table file fd were
     // written since `b` was taken, when a reader keeps a log of the file
     // (and then moves the file's modification time on a nanosecond); the

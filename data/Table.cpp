@@ -98,13 +98,16 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         // A structure change may have replaced the file between our open and
         // our lock: then open the new file.
         struct stat byFd, byPath;
-        if (fstat(fd, &byFd) == 0 && ::stat(files.dbf.c_str(), &byPath) == 0
+        const bool statted = fstat(fd, &byFd) == 0;
+        if (statted && ::stat(files.dbf.c_str(), &byPath) == 0
             && (byFd.st_ino != byPath.st_ino || byFd.st_dev != byPath.st_dev) && attempt < 5) {
             openLock.release();
             platform::closeSharedFile(fd);
             fd = -1;
             continue;
         }
+        if (statted)
+            identity = FileIdentity{uint64_t(byFd.st_dev), uint64_t(byFd.st_ino)};
         break;
     }
     try {
@@ -514,6 +517,7 @@ void Table::Impl::closeFiles()
     unmapHeader();
     platform::closeSharedFile(fd);
     fd = -1;
+    identity.reset();
     state = TableState::Inactive;
     knownHead.reset();
     pendingHead.reset();
@@ -1283,7 +1287,7 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     writeMemos(editBuf);
     std::vector<uint8_t> out(editBuf);
     out.push_back(kEofMark);
-    RowLog::Before noted = RowLog::before(fd, ownRecordLocks());
+    RowLog::Before noted = noteBefore(ownRecordLocks());
     reserveFor(recordOffset(newRecno) + off_t(out.size()));
     writeAt(fd, out.data(), out.size(), recordOffset(newRecno), files.dbf);
     // The header's count and counters now, or (a bulk append) later.
@@ -1313,6 +1317,11 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     }
     lock.release();
     return KeyedAppend::Added;
+}
+
+RowLog::Before Table::Impl::noteBefore(const std::vector<RowLog::LockRange>& own) const
+{
+    return identity ? RowLog::before(fd, identity->device, identity->inode, own) : RowLog::before(fd, own);
 }
 
 std::vector<RowLog::LockRange> Table::Impl::ownRecordLocks(uint32_t r) const
@@ -1367,7 +1376,7 @@ void Table::Impl::writeChanged(uint32_t r, const uint8_t* oldRecord, const uint8
             index->recordChanged(r, oldRecord, oldRecord);
         throw;
     }
-    RowLog::Before noted = RowLog::before(fd, ownRecordLocks(r));
+    RowLog::Before noted = noteBefore(ownRecordLocks(r));
     writeAt(fd, newRecord + from, length, recordOffset(r) + off_t(from), files.dbf);
     writing.release();
     raiseChangeMark();
@@ -1529,7 +1538,7 @@ void Table::Impl::commitBatch()
         }
         LockGuard marking = lockMarkForRaise("Records " + std::to_string(h.first) + " to "
             + std::to_string(h.first + h.count - 1));
-        RowLog::Before noted = RowLog::before(fd, ownRecordLocks());
+        RowLog::Before noted = noteBefore(ownRecordLocks());
         for (const auto& [r, n] : runs)
             writeAt(fd, h.row(r, len), size_t(n) * len, recordOffset(r), files.dbf);
         writing.release();
@@ -1590,7 +1599,7 @@ void Table::Impl::commitAppends()
     // each does it.
     std::vector<uint8_t> out(std::move(a.rows));
     out.push_back(kEofMark);
-    RowLog::Before noted = RowLog::before(fd, ownRecordLocks());
+    RowLog::Before noted = noteBefore(ownRecordLocks());
     reserveFor(recordOffset(a.first) + off_t(out.size()));
     writeAt(fd, out.data(), out.size(), recordOffset(a.first), files.dbf);
     const uint32_t last = a.first + a.count - 1;

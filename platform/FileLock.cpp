@@ -101,12 +101,17 @@ struct HeldRead {
     off_t length;
 };
 
+// The device and inode of fd: those openSharedFile found for its file, else
+// by a stat of it.  False when neither can tell.  Takes the process's lock
+// of its shared files: never called under it.
+bool identityOf(int fd, dev_t& dev, ino_t& ino);
+
 class HeldReads {
 public:
     void add(int fd, off_t start, off_t length)
     {
         struct stat st;
-        if (fstat(fd, &st) != 0)
+        if (!identityOf(fd, st.st_dev, st.st_ino))
             return;
         const std::lock_guard lock(mutex_);
         // A descriptor closed without letting its reads go (closing lets
@@ -133,6 +138,8 @@ public:
     {
         if (!any_.load(std::memory_order_relaxed))
             return false;
+        // Asked under the process's lock of its shared files (a try of
+        // lockShared): a stat, not identityOf.
         struct stat st;
         if (fstat(fd, &st) != 0)
             return false;
@@ -461,6 +468,25 @@ OpenFiles& openFiles()
         return new OpenFiles;   // outlives the objects that close files at exit
     }();
     return *files;
+}
+
+bool identityOf(int fd, dev_t& dev, ino_t& ino)
+{
+    OpenFiles& o = openFiles();
+    if (o.any.load(std::memory_order_relaxed)) {
+        const std::lock_guard lock(o.mutex);
+        if (const std::shared_ptr<OpenFile> f = o.of(fd)) {
+            dev = f->dev;
+            ino = f->ino;
+            return true;
+        }
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
 }
 
 // The holding of another opener that stands in the way of kind over start

@@ -4,6 +4,8 @@
 #include "data/DataError.h"
 #include "data/Names.h"
 #include "data/dbf/FileIo.h"
+#include "platform/FileLock.h"
+#include "platform/FileSystemKind.h"
 
 #include <algorithm>
 #include <optional>
@@ -118,6 +120,7 @@ CdxFile::CdxFile(const std::string& path, const std::string& label, TrailFor tra
     fd_ = platform::openSharedFile(path, O_RDWR | (create ? O_CREAT : 0));
     if (fd_ < 0)
         throw DataError("Cannot open the index file " + path + " of table " + label + ": " + errnoText());
+    localFile_ = platform::fileSystemKind(fd_) == platform::FileSystemKind::Local;
     struct stat st {};
     if (::fstat(fd_, &st) == 0 && !S_ISREG(st.st_mode)) {
         platform::closeSharedFile(fd_);
@@ -147,6 +150,8 @@ CdxFile::~CdxFile()
 
 void CdxFile::damaged(const std::string& why) const
 {
+    if (quiet_)
+        throw QuietRefused{};   // looked at again under the lock
     throw DataError("The index file " + path_ + " of table " + label_ + " is damaged (" + why
                     + "); a re-index rebuilds it.");
 }
@@ -184,6 +189,8 @@ void CdxFile::releaseLockByte() noexcept
 
 void CdxFile::loopFound(const std::string& why)
 {
+    if (quiet_)
+        throw QuietRefused{};   // found again, and marked, under the lock
     loopSeen_ = true;
     damaged(why);
 }
@@ -195,6 +202,7 @@ void CdxFile::markLoop() noexcept
     // have it within the wait leaves the mark to the next lane that finds
     // the loop.
     loopSeen_ = false;
+    quietValid_ = false;
     if (!exclusive_) {
         releaseLockByte();
         if (!dbf::lockWithin(fd_, dbf::LockKind::Write, kLockOffset, 1, lockWaitMs_))
@@ -210,6 +218,47 @@ void CdxFile::markLoop() noexcept
 }
 
 bool CdxFile::loopMarked() const { return std::memcmp(header_ + kLoopMarkOffset, kLoopMark, sizeof kLoopMark) == 0; }
+
+// ---------------------------------------------------------------- reads without the lock
+
+void CdxFile::noteQuietHeader(const uint8_t* h)
+{
+    quietValid_ = false;
+    const bool marked = std::memcmp(h + kMarkerOffset, kMarker, 4) == 0;
+    if (marked && getLE32(h + kMarkerOffset + 4) != 0)
+        return;   // a change left half written
+    if (marked)
+        for (int i = 0; i < kSlotCount; ++i)
+            if (getLE32(h + kSlotOffset + 4 * i) != 0)
+                return;   // a record's keys are being changed, or were left so
+    if (std::memcmp(h + kLoopMarkOffset, kLoopMark, sizeof kLoopMark) == 0)
+        return;
+    std::memcpy(quietHeader_, h, kPageSize);
+    quietValid_ = true;
+}
+
+bool CdxFile::beginQuiet()
+{
+    if (!localFile_ || !quietValid_ || !loaded_ || lockDepth_ > 0 || inTxn_ || quiet_)
+        return false;
+    // A writer holding the lock (ours, or a program that writes its pages
+    // before the header) is waited for as a reader under the lock waits.
+    struct flock held {};
+    held.l_type = F_RDLCK;
+    held.l_whence = SEEK_SET;
+    held.l_start = kLockOffset;
+    held.l_len = 1;
+    if (platform::heldBy(fd_, &held) != 0 || held.l_type != F_UNLCK)
+        return false;
+    uint8_t h[kPageSize];
+    if (::pread(fd_, h, kPageSize, 0) != static_cast<ssize_t>(kPageSize) || std::memcmp(h, quietHeader_, kPageSize) != 0)
+        return false;
+    quiet_ = true;
+    ++quietReads_;
+    return true;
+}
+
+void CdxFile::endQuiet() noexcept { quiet_ = false; }
 
 CdxFile::ReadLock::ReadLock(CdxFile& f) : f_(f)
 {
@@ -260,6 +309,7 @@ CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
 
 void CdxFile::openTxn(bool repair)
 {
+    quietValid_ = false;
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
@@ -377,6 +427,7 @@ void CdxFile::WriteTxn::commit()
 
 void CdxFile::abort()
 {
+    quietValid_ = false;
     afreshFrom_ = 0;
     dirty_.clear();
     clearCache();
@@ -434,6 +485,8 @@ void CdxFile::commit()
     truncate_ = false;
     loadedVersion_ = version_;
     loadedFree_ = freeHead_;
+    if (loaded_)
+        noteQuietHeader(header_);   // the header as written, with every page the cache holds
 }
 
 void CdxFile::syncFile()
@@ -589,6 +642,8 @@ void CdxFile::readRaw(uint32_t offset, uint8_t* out, size_t len)
         std::memcpy(out, it->second.data(), len);
         return;
     }
+    if (quiet_)
+        throw QuietRefused{};   // a page not cached: read under the lock
     ssize_t n = ::pread(fd_, out, len, offset);
     if (n != static_cast<ssize_t>(len)) {
         if (n < 0)
@@ -599,6 +654,7 @@ void CdxFile::readRaw(uint32_t offset, uint8_t* out, size_t len)
 
 void CdxFile::sync(bool mendable)
 {
+    quietValid_ = false;
     uint8_t h[kPageSize];
     ssize_t n = ::pread(fd_, h, kPageSize, 0);
     if (n != static_cast<ssize_t>(kPageSize))
@@ -650,6 +706,7 @@ void CdxFile::sync(bool mendable)
         loadedVersion_ = version_;
         loadedFree_ = freeHead_;
     }
+    noteQuietHeader(h);
 }
 
 void CdxFile::loadTags()

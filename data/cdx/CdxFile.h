@@ -35,7 +35,8 @@
 // Freed pages form a list through their first four bytes.
 //
 // Several processes share the file.  Every reader and writer holds a lock
-// on byte 0x7FFFFFFE of the index file while it looks at pages, the byte
+// on byte 0x7FFFFFFE of the index file while it reads pages from it (a
+// reader answering from pages cached need not: see below), the byte
 // FoxPro-compatible programs lock for their index: readers share it,
 // a writer holds it alone (Linux open file description locks, which stay
 // with this open file and go when the process dies).  A lock not had within
@@ -58,6 +59,25 @@
 // record may be stale.  Slots are claimed and noted under the write lock, so
 // a commit never writes back another lane's slot from an older copy of the
 // header.
+//
+// A read that finds nothing to wait for need not lock at all (readQuietly):
+// on a file of this machine (never a share, whose client may keep an old
+// copy of the header without a lock), while no writer holds the lock (one
+// that does is waited for under the lock, as before), when the header as
+// the disk has it now is, byte for byte, the header this object last read
+// under the lock or wrote in its last commit, that header showed no change
+// under way (no dirty flag, no change slot taken, no loop mark) and every
+// page the read needs is among those cached since, the read answers from
+// the cache what it would have answered under the lock: our writers set
+// the dirty flag in the header before their first page, and every commit
+// moves the counter, so an unmoved header means no commit began since the
+// pages were read.  A program that changes pages without moving the header
+// is missed as the locked reader misses it (that one keeps its cache while
+// the counter and the free list head stand).  The header is read with
+// pread: an index file another program truncates or copies over gives a
+// short read or other bytes, and then the lock.  A page not cached, or
+// anything that looks like damage, sends the read back to be made again
+// under the lock.
 //
 // What a dead lane left behind is mended by the next lane that locks the
 // file, when the owner installed a mender (the table's index does; a bare
@@ -196,6 +216,15 @@ public:
         CdxFile& f_;
         bool done_ = false;
     };
+
+    // Runs look (which reads pages through this object) without the lock
+    // when the header shows that the pages cached since the last lock answer
+    // for the file (see above), else under a ReadLock; look may be run twice
+    // (once without the lock and again under it) and changes nothing.
+    template <typename Look>
+    auto readQuietly(Look&& look) -> decltype(look());
+    // Reads made without the lock by this object (for tests).
+    uint64_t quietReads() const { return quietReads_; }
 
     // --- under either lock
     const std::vector<TagInfo>& tags() const { return tags_; }
@@ -342,6 +371,16 @@ private:
     Tree directory() const;
     void setRoot(const Tree& t, uint32_t root);
 
+    // A quiet read was refused (a page not cached, or what looks like
+    // damage): the read is made again under the lock.
+    struct QuietRefused {};
+    // Begins a read without the lock when the header allows it (see above).
+    bool beginQuiet();
+    void endQuiet() noexcept;
+    // After a read of the header under the lock or a commit: notes it as
+    // the header quiet reads compare with, when it shows no change under way.
+    void noteQuietHeader(const uint8_t* h);
+
     void lock(bool exclusive);
     void unlock();
     void releaseLockByte() noexcept;
@@ -440,6 +479,11 @@ private:
     bool markDamaged_ = false;
     bool loopSeen_ = false;
     int heldSlot_ = -1;
+    bool localFile_ = false;   // a file of this machine: quiet reads may be made
+    bool quiet_ = false;       // a quiet read is under way
+    bool quietValid_ = false;  // quietHeader_ holds a header quiet reads may compare with
+    uint8_t quietHeader_[kPageSize] = {};
+    uint64_t quietReads_ = 0;
 
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
     std::unordered_set<uint32_t> checkedLeaves_;   // leaves whose links checkPlace found sound
@@ -454,6 +498,25 @@ private:
     bool truncate_ = false;
     uint32_t afreshFrom_ = 0;   // resetTagsAfresh: the end of the old pages; 0 otherwise
 };
+
+template <typename Look>
+auto CdxFile::readQuietly(Look&& look) -> decltype(look())
+{
+    if (beginQuiet()) {
+        try {
+            auto result = look();
+            endQuiet();
+            return result;
+        } catch (const QuietRefused&) {
+            endQuiet();
+        } catch (...) {
+            endQuiet();
+            throw;
+        }
+    }
+    ReadLock lock(*this);
+    return look();
+}
 
 // Notes in the header of the index file open as fd, under the index lock
 // (shared will do) right after the file was synced, that its record stamp

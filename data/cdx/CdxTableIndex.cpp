@@ -179,14 +179,18 @@ private:
     template <typename F>
     uint32_t withTag(F&& fn)
     {
+        // Without the index's lock when the pages read since answer for it
+        // (CdxFile::readQuietly): a seek of an item looked up a moment ago,
+        // and the step after it, read nothing again.
         CdxFile& f = ix_.file();
-        CdxFile::ReadLock lock(f);
-        const auto& bound = ix_.bound();
-        const int t = f.findTag(tag_);
-        auto it = std::find_if(bound.begin(), bound.end(), [&](const auto& b) { return b.name == tag_; });
-        if (t < 0 || it == bound.end())
-            throw DataError("The index of table " + ix_.tableName() + " has no tag " + tag_ + ".");
-        return fn(t, *it, f.tags()[static_cast<size_t>(t)].descending);
+        return f.readQuietly([&] {
+            const auto& bound = ix_.bound();
+            const int t = f.findTag(tag_);
+            auto it = std::find_if(bound.begin(), bound.end(), [&](const auto& b) { return b.name == tag_; });
+            if (t < 0 || it == bound.end())
+                throw DataError("The index of table " + ix_.tableName() + " has no tag " + tag_ + ".");
+            return fn(t, *it, f.tags()[static_cast<size_t>(t)].descending);
+        });
     }
 
     // Searching a tag needs the key of a value, which only a tag this
@@ -1535,46 +1539,48 @@ std::optional<std::vector<uint32_t>> CdxTableIndex::recordsWithKey(const std::st
                                                                    const QVariant& value, bool partial)
 {
     checkUsable();
-    CdxFile::ReadLock lock(*file_);
-    const BoundTag* b = ascendingTagOn(fieldName);
-    if (!b)
-        return std::nullopt;
-    std::string k;
-    try {
-        k = keyFromValue(b->spec, value, partial && b->spec.kind == KeyKind::Text, codec());
-    } catch (const DataError&) {
-        return std::nullopt;
-    }
-    return recordsStartingWith(*file_, file_->findTag(b->name), b->spec.length, k);
+    return file_->readQuietly([&]() -> std::optional<std::vector<uint32_t>> {
+        const BoundTag* b = ascendingTagOn(fieldName);
+        if (!b)
+            return std::nullopt;
+        std::string k;
+        try {
+            k = keyFromValue(b->spec, value, partial && b->spec.kind == KeyKind::Text, codec());
+        } catch (const DataError&) {
+            return std::nullopt;
+        }
+        return recordsStartingWith(*file_, file_->findTag(b->name), b->spec.length, k);
+    });
 }
 
 std::optional<std::vector<std::vector<uint32_t>>> CdxTableIndex::recordsWithKeys(const std::string& fieldName,
                                                                                   const std::vector<QVariant>& values)
 {
     checkUsable();
-    CdxFile::ReadLock lock(*file_);
-    const BoundTag* b = ascendingTagOn(fieldName);
-    if (!b)
-        return std::nullopt;
-    std::vector<std::string> keys;
-    keys.reserve(values.size());
-    try {
-        for (const QVariant& v : values)
-            keys.push_back(keyFromValue(b->spec, v, false, codec()));
-    } catch (const DataError&) {
-        return std::nullopt;
-    }
-    // In key order: a key on the leaf of the one before it, or a neighbour
-    // of it, reads no page the descent before did not.
-    std::vector<size_t> byKey(keys.size());
-    for (size_t i = 0; i < byKey.size(); ++i)
-        byKey[i] = i;
-    std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t c) { return keys[a] < keys[c]; });
-    const int t = file_->findTag(b->name);
-    std::vector<std::vector<uint32_t>> out(keys.size());
-    for (size_t i : byKey)
-        out[i] = recordsStartingWith(*file_, t, b->spec.length, keys[i]);
-    return out;
+    return file_->readQuietly([&]() -> std::optional<std::vector<std::vector<uint32_t>>> {
+        const BoundTag* b = ascendingTagOn(fieldName);
+        if (!b)
+            return std::nullopt;
+        std::vector<std::string> keys;
+        keys.reserve(values.size());
+        try {
+            for (const QVariant& v : values)
+                keys.push_back(keyFromValue(b->spec, v, false, codec()));
+        } catch (const DataError&) {
+            return std::nullopt;
+        }
+        // In key order: a key on the leaf of the one before it, or a
+        // neighbour of it, reads no page the descent before did not.
+        std::vector<size_t> byKey(keys.size());
+        for (size_t i = 0; i < byKey.size(); ++i)
+            byKey[i] = i;
+        std::sort(byKey.begin(), byKey.end(), [&](size_t a, size_t c) { return keys[a] < keys[c]; });
+        const int t = file_->findTag(b->name);
+        std::vector<std::vector<uint32_t>> out(keys.size());
+        for (size_t i : byKey)
+            out[i] = recordsStartingWith(*file_, t, b->spec.length, keys[i]);
+        return out;
+    });
 }
 
 std::vector<std::string> CdxTableIndex::tagNames()

@@ -23,6 +23,12 @@ struct Table::Impl {
     QString name;
     dbf::TableFiles files;
     int fd = -1;
+    // The table file's device and inode, as the open found them.
+    struct FileIdentity {
+        uint64_t device;
+        uint64_t inode;
+    };
+    std::optional<FileIdentity> identity;
     bool writable = false;
     OpenMode mode = OpenMode::Shared;
     dbf::TableHeader header;
@@ -305,6 +311,8 @@ struct Table::Impl {
     // r's, which every writer of r holds, when r is given): a logged write
     // holds the table's other record locks around them (RowLog::before).
     std::vector<RowLog::LockRange> ownRecordLocks(uint32_t r = 0) const;
+    // RowLog::before of the table file, by the identity the open found.
+    RowLog::Before noteBefore(const std::vector<RowLog::LockRange>& own) const;
     // The locks of the batch being committed (held no more, but its locks
     // are ours until the commit is done): among ownRecordLocks meanwhile.
     const dbf::LockGuard* committedLocks = nullptr;

@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -372,6 +373,77 @@ TEST_F(CdxLanesTest, TheIndexLockGivesUpAfterTheTablesLockWait)
     EXPECT_EQ(t.recordCount(), 1u);   // the refused row was not stored
     add(t, "B");
     EXPECT_EQ(walk(t), QStringList({"A", "B"}));
+}
+
+// ------------------------------------------------------------------ reads without the lock
+
+namespace {
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Writes bytes over the file in place, as a copy of another file over it
+// does: the same inode, truncated and written again.
+void writeOver(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+} // namespace
+
+// A seek made again while nothing changed reads no page and takes no lock;
+// another lane's change in between moves the header, and the seek after it
+// finds the row that lane added.
+TEST_F(CdxLanesTest, ASeekAnsweredWithoutTheLockSeesAnotherLanesChange)
+{
+    Table t;
+    t.open(folder, "Materials");
+    add(t, "A");
+    t.setOrder("MATCODE");
+    auto* ix = dynamic_cast<CdxTableIndex*>(t.index());
+    ASSERT_NE(ix, nullptr);
+    EXPECT_FALSE(t.seek({"B"}));
+    const uint64_t quietBefore = ix->file().quietReads();
+    EXPECT_FALSE(t.seek({"B"}));
+    EXPECT_TRUE(t.seek({"A"}));
+    EXPECT_GT(ix->file().quietReads(), quietBefore);   // answered from the pages read before
+    ASSERT_EQ(brindle::testing::inAnotherLane([this] {
+                  Table other;
+                  other.open(folder, "Materials");
+                  add(other, "B");
+              }),
+              "done");
+    ASSERT_TRUE(t.seek({"B"}));
+    EXPECT_EQ(t.recNo(), 2u);
+    EXPECT_EQ(walk(t), QStringList({"A", "B"}));
+}
+
+// Regression: an index file copied over (or cut short) while a lane keeps
+// the answer of a seek from its pages gives the answer of the file as it is
+// now, or an error, and never a signal.
+TEST_F(CdxLanesTest, AnIndexCopiedOverWhileALaneKeepsASeeksAnswerGivesTheFreshAnswer)
+{
+    Table t;
+    t.open(folder, "Materials");
+    add(t, "A");
+    add(t, "B");
+    const std::string keyedAB = fileBytes(cdxPath());
+    t.goTo(2);
+    t.editRow([](Table& row) { row.field("MATCODE").setString("C"); });
+    t.setOrder("MATCODE");
+    ASSERT_TRUE(t.seek({"C"}));
+    ASSERT_TRUE(t.seek({"C"}));   // the answer kept, from the pages read
+    EXPECT_EQ(t.recNo(), 2u);
+    writeOver(cdxPath(), keyedAB);   // an index of A and B, with no key C
+    EXPECT_FALSE(t.seek({"C"}));
+    ASSERT_TRUE(t.seek({"A"}));
+    EXPECT_EQ(t.recNo(), 1u);
+    ASSERT_EQ(::truncate(cdxPath().c_str(), 0), 0);
+    EXPECT_THROW(t.seek({"A"}), DataError);
 }
 
 // A flush syncs the index only between two lanes' changes: synced beside a
