@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -225,4 +226,65 @@ TEST(RowLog, AWriterHearsOfALogAfterTheCountOfLogsWasRemovedAndMadeAgain)
     ::close(check[1]);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: other rows in the log, 2: the writer's row is not in the log";
+}
+
+namespace {
+
+// A lane that, for each pair of signals, renames the rows of its step (a
+// table and a row each, in order), as the shop does.
+using Step = std::vector<std::pair<const LoggedTable*, uint32_t>>;
+
+pid_t steppingLane(std::vector<Step> steps, Signal& go, Signal& done)
+{
+    return startLane([steps, &go, &done] {
+        std::map<const LoggedTable*, std::unique_ptr<Table>> open;
+        for (const Step& step : steps) {
+            if (!go.wait())
+                return 1;
+            for (const auto& [table, row] : step) {
+                const uint32_t r = row;
+                auto& t = open[table];
+                if (!t) {
+                    t = std::make_unique<Table>();
+                    t->open(table->dir.path(), "Things");
+                }
+                t->goTo(r);
+                t->editRow([&](Table& row) { row.field("NAME").setString(QString("Sold %1").arg(r)); });
+            }
+            done.send();
+        }
+        return 0;
+    });
+}
+
+} // namespace
+
+// Regression: a writer keeps what it last saw of the count of logs for each
+// table it writes.  Two long-lived writers of two tables: once one table's
+// log is made, the writer that next writes the other table first (and finds
+// no log there) still looks again for the first table's, and each writer's
+// rows are in the log in the order written.
+TEST(RowLog, EachTablesLogHearsOfEveryWriterWhicheverTableItWritesFirst)
+{
+    LoggedTable a, b;
+    Signal go1, done1, go2, done2;
+    const pid_t first = steppingLane({{{&a, 1}, {&b, 1}}, {{&a, 2}, {&b, 2}}}, go1, done1);
+    const pid_t second = steppingLane({{{&b, 1}, {&a, 1}}, {{&b, 3}, {&a, 3}}}, go2, done2);
+    go1.send();
+    ASSERT_TRUE(done1.wait());
+    go2.send();
+    ASSERT_TRUE(done2.wait());   // both looked for both tables' logs, and found none
+    const auto log = b.reader();
+    ASSERT_TRUE(log->open());
+    const uint64_t seen = log->next();
+    const RowLog::Stamp before = b.stamp();
+    go1.send();
+    ASSERT_TRUE(done1.wait());
+    go2.send();
+    ASSERT_TRUE(done2.wait());
+    ASSERT_EQ(laneResult(first), "done");
+    ASSERT_EQ(laneResult(second), "done");
+    const auto rows = log->rowsSince(seen, log->next(), before, b.stamp());
+    ASSERT_TRUE(rows.has_value()) << "a writer's row of the table is not in its log";
+    EXPECT_EQ(*rows, std::vector<uint32_t>({2, 3}));
 }
