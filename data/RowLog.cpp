@@ -80,6 +80,8 @@ struct Generation {
 struct MappedGeneration {
     Generation* count = nullptr;
     int fd = -1;
+    dev_t device = 0;   // the object fd was opened on: a descriptor closed
+    ino_t inode = 0;    // behind our back and its number reused is not it
     uint64_t mapping = 0;
 };
 
@@ -97,9 +99,11 @@ MappedGeneration generation()
     static MappedGeneration mapped;
     if (mapped.count) {
         struct stat st {};
-        if (::fstat(mapped.fd, &st) == 0 && st.st_nlink > 0)
+        const bool ours = ::fstat(mapped.fd, &st) == 0 && st.st_dev == mapped.device && st.st_ino == mapped.inode;
+        if (ours && st.st_nlink > 0)
             return mapped;
-        ::close(mapped.fd);
+        if (ours)
+            ::close(mapped.fd);
         mapped.count = nullptr;
         mapped.fd = -1;
     }
@@ -119,6 +123,8 @@ MappedGeneration generation()
     }
     mapped.count = static_cast<Generation*>(p);
     mapped.fd = fd;
+    mapped.device = st.st_dev;
+    mapped.inode = st.st_ino;
     ++mapped.mapping;
     return mapped;
 }
