@@ -75,30 +75,63 @@ struct Generation {
     uint64_t count;
 };
 
-// The count mapped for this process (a forked child keeps the mapping);
-// null when it cannot be had, and then every writer looks each time.
-Generation* generation()
+// The count as this process maps it: the object, kept open to see whether
+// its name still leads to it, and how many times it was mapped afresh.
+struct MappedGeneration {
+    Generation* count = nullptr;
+    int fd = -1;
+    dev_t device = 0;   // the object fd was opened on: a descriptor closed
+    ino_t inode = 0;    // behind our back and its number reused is not it
+    uint64_t mapping = 0;
+};
+
+std::mutex generationMutex;
+
+// The count mapped for this process (a forked child keeps the mapping), as
+// its name now has it: a count whose name was removed (the user's shared
+// memory cleared, a clean-up of brindle-rows-*) is counted in no more by a
+// reader that maps it afresh, so the name's object is mapped instead, and
+// `mapping` moves.  Null when it cannot be had, and then every writer looks
+// each time.  A mapping let go stays mapped: a thread may still read it.
+MappedGeneration generation()
 {
-    static Generation* mapped = []() -> Generation* {
-        const int fd = ::shm_open(kGenerationName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return nullptr;
+    const std::lock_guard<std::mutex> lock(generationMutex);
+    static MappedGeneration mapped;
+    if (mapped.count) {
         struct stat st {};
-        // ftruncate of an object already that long changes nothing.
-        if (::fstat(fd, &st) != 0 || (size_t(st.st_size) < sizeof(Generation) && ::ftruncate(fd, sizeof(Generation)) != 0)) {
-            ::close(fd);
-            return nullptr;
-        }
-        void* p = ::mmap(nullptr, sizeof(Generation), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        const bool ours = ::fstat(mapped.fd, &st) == 0 && st.st_dev == mapped.device && st.st_ino == mapped.inode;
+        if (ours && st.st_nlink > 0)
+            return mapped;
+        if (ours)
+            ::close(mapped.fd);
+        mapped.count = nullptr;
+        mapped.fd = -1;
+    }
+    const int fd = ::shm_open(kGenerationName, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return mapped;
+    struct stat st {};
+    // ftruncate of an object already that long changes nothing.
+    if (::fstat(fd, &st) != 0 || (size_t(st.st_size) < sizeof(Generation) && ::ftruncate(fd, sizeof(Generation)) != 0)) {
         ::close(fd);
-        return p == MAP_FAILED ? nullptr : static_cast<Generation*>(p);
-    }();
+        return mapped;
+    }
+    void* p = ::mmap(nullptr, sizeof(Generation), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        ::close(fd);
+        return mapped;
+    }
+    mapped.count = static_cast<Generation*>(p);
+    mapped.fd = fd;
+    mapped.device = st.st_dev;
+    mapped.inode = st.st_ino;
+    ++mapped.mapping;
     return mapped;
 }
 
 void announceRings()
 {
-    if (Generation* g = generation())
+    if (Generation* g = generation().count)
         __atomic_add_fetch(&g->count, 1, __ATOMIC_SEQ_CST);
 }
 
@@ -123,6 +156,7 @@ struct Mapped {
     int fd = -1;
     bool looked = false;    // looked for since the process began
     uint64_t lookedAt = 0;  // the machine's count of rings then
+    uint64_t lookedIn = 0;  // in this mapping of the count
 };
 
 RowLog::Ring* mapRing(int fd)
@@ -159,12 +193,14 @@ RowLog::Ring* writerRing(uint64_t device, uint64_t inode)
 {
     Mapped& m = writerRings()[{device, inode}];
     // Taken before the look: a ring made after it moves the count again.
-    const Generation* g = generation();
-    const uint64_t count = g ? __atomic_load_n(&g->count, __ATOMIC_SEQ_CST) : 0;
-    if (g && m.looked && m.lookedAt == count)
+    // A count mapped afresh says nothing of the last look.
+    const MappedGeneration g = generation();
+    const uint64_t count = g.count ? __atomic_load_n(&g.count->count, __ATOMIC_SEQ_CST) : 0;
+    if (g.count && m.looked && m.lookedIn == g.mapping && m.lookedAt == count)
         return m.ring;
-    m.looked = g != nullptr;
+    m.looked = g.count != nullptr;
     m.lookedAt = count;
+    m.lookedIn = g.mapping;
     if (m.ring) {
         struct stat st {};
         if (::fstat(m.fd, &st) == 0 && st.st_nlink > 0)

@@ -24,9 +24,12 @@
 // is there.  A writer looks for a file's ring only when the machine's count
 // of rings (a small shared object every reader adds one to once its ring is
 // there, and again once it removed one; the count never goes back) moved
-// since it last looked, so with no reader a write costs no system call
-// here, and with one, two stats of the file.  Each entry names the rows written and the file's stamps
-// (modification and change times) just before and just after the write.
+// since it last looked (and a count whose name was removed, as a clearing
+// of the user's shared memory does, is mapped again by its name), so with
+// no reader a write costs one stat of the count here, and with one, two
+// stats of the file besides.  Each entry names the rows written and the
+// file's stamps (modification and change times) just before and just after
+// the write.
 // A reader takes the rows of the entries since it last looked only when
 // they account for every move of the file's stamps: the first entry's
 // stamps before are those the reader saw, each entry's stamps before are

@@ -11,8 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace brindle::data;
 using brindle::testing::laneResult;
@@ -126,4 +130,161 @@ TEST(RowLog, ALogRemovedAndMadeAgainHearsOfTheWritersNextWrite)
     const auto rows = again->rowsSince(seen, again->next(), before, table.stamp());
     ASSERT_TRUE(rows.has_value()) << "the write went to the removed log";
     EXPECT_EQ(*rows, std::vector<uint32_t>({3}));
+}
+
+namespace {
+
+// The reader of a process started afresh (exec'd, so it maps the machine's
+// count of logs as it is now, not as this process mapped it): told the
+// table file's device and inode and two descriptors by the environment, it
+// opens a log, writes a byte to `ready`, waits for a byte on `go`, and ends
+// 0 when its log holds exactly row 3 since it opened it, 1 when the log
+// holds other rows, 2 when the log cannot account for the table's stamps.
+constexpr char kFreshReaderVariable[] = "BRINDLE_ROW_LOG_FRESH_READER";
+
+RowLog::Stamp stampOfPath(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return {int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+            int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+// The fresh reader's whole life, when the environment names it: before
+// main, so that the test program's own start touches no shared memory.
+[[noreturn]] void runFreshReader(const QByteArray& spec)
+{
+    const QList<QByteArray> parts = spec.split(':');
+    if (parts.size() != 5)
+        _exit(6);
+    const QString path = QString::fromUtf8(QByteArray::fromHex(parts[0]));
+    const int ready = parts[3].toInt(), go = parts[4].toInt();
+    int result = 0;
+    {
+        RowLog::Reader log(parts[1].toULongLong(), parts[2].toULongLong());   // removed as it goes
+        if (!log.open())
+            _exit(3);
+        const uint64_t seen = log.next();
+        const RowLog::Stamp before = stampOfPath(path);
+        char c = 'x';
+        if (::write(ready, &c, 1) != 1 || ::read(go, &c, 1) != 1)
+            _exit(4);
+        const auto rows = log.rowsSince(seen, log.next(), before, stampOfPath(path));
+        result = !rows ? 2 : *rows == std::vector<uint32_t>({3}) ? 0 : 1;
+    }
+    _exit(result);
+}
+
+[[maybe_unused]] const bool freshReader = [] {
+    const QByteArray spec = qgetenv(kFreshReaderVariable);
+    if (!spec.isEmpty())
+        runFreshReader(spec);
+    return false;
+}();
+
+} // namespace
+
+// Regression: the machine's count of logs is a name in /dev/shm like the
+// logs, and goes with them when the user's shared memory is cleared (a
+// logout with RemoveIPC, a clean-up of brindle-rows-*).  A writer that
+// mapped the count before still hears of a log a reader makes afterwards,
+// though that reader counts in the count made again.
+TEST(RowLog, AWriterHearsOfALogAfterTheCountOfLogsWasRemovedAndMadeAgain)
+{
+    LoggedTable table;
+    Signal go, done;
+    const pid_t lane = renamingLane(table, {2, 3}, go, done);
+    go.send();
+    ASSERT_TRUE(done.wait());   // written with no log: the writer looked at the count
+    ::shm_unlink("/brindle-rows-generation");
+
+    int ready[2], check[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(check), 0);
+    const struct stat st = table.stats();
+    const QByteArray spec = QFile::encodeName(table.path).toHex() + ':' + QByteArray::number(qulonglong(st.st_dev)) + ':'
+                            + QByteArray::number(qulonglong(st.st_ino)) + ':' + QByteArray::number(ready[1]) + ':'
+                            + QByteArray::number(check[0]);
+    const pid_t reader = fork();
+    if (reader == 0) {
+        alarm(20);
+        ::setenv(kFreshReaderVariable, spec.constData(), 1);
+        ::execl("/proc/self/exe", "row_log_fresh_reader", nullptr);
+        _exit(5);
+    }
+    ::close(ready[1]);
+    ::close(check[0]);
+    char c = 'x';
+    ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the fresh reader did not open its log";
+    go.send();
+    ASSERT_TRUE(done.wait());
+    ASSERT_EQ(laneResult(lane), "done");
+    ASSERT_EQ(::write(check[1], &c, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    ::close(ready[0]);
+    ::close(check[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: other rows in the log, 2: the writer's row is not in the log";
+}
+
+namespace {
+
+// A lane that, for each pair of signals, renames the rows of its step (a
+// table and a row each, in order), as the shop does.
+using Step = std::vector<std::pair<const LoggedTable*, uint32_t>>;
+
+pid_t steppingLane(std::vector<Step> steps, Signal& go, Signal& done)
+{
+    return startLane([steps, &go, &done] {
+        std::map<const LoggedTable*, std::unique_ptr<Table>> open;
+        for (const Step& step : steps) {
+            if (!go.wait())
+                return 1;
+            for (const auto& [table, row] : step) {
+                const uint32_t r = row;
+                auto& t = open[table];
+                if (!t) {
+                    t = std::make_unique<Table>();
+                    t->open(table->dir.path(), "Things");
+                }
+                t->goTo(r);
+                t->editRow([&](Table& row) { row.field("NAME").setString(QString("Sold %1").arg(r)); });
+            }
+            done.send();
+        }
+        return 0;
+    });
+}
+
+} // namespace
+
+// Regression: a writer keeps what it last saw of the count of logs for each
+// table it writes.  Two long-lived writers of two tables: once one table's
+// log is made, the writer that next writes the other table first (and finds
+// no log there) still looks again for the first table's, and each writer's
+// rows are in the log in the order written.
+TEST(RowLog, EachTablesLogHearsOfEveryWriterWhicheverTableItWritesFirst)
+{
+    LoggedTable a, b;
+    Signal go1, done1, go2, done2;
+    const pid_t first = steppingLane({{{&a, 1}, {&b, 1}}, {{&a, 2}, {&b, 2}}}, go1, done1);
+    const pid_t second = steppingLane({{{&b, 1}, {&a, 1}}, {{&b, 3}, {&a, 3}}}, go2, done2);
+    go1.send();
+    ASSERT_TRUE(done1.wait());
+    go2.send();
+    ASSERT_TRUE(done2.wait());   // both looked for both tables' logs, and found none
+    const auto log = b.reader();
+    ASSERT_TRUE(log->open());
+    const uint64_t seen = log->next();
+    const RowLog::Stamp before = b.stamp();
+    go1.send();
+    ASSERT_TRUE(done1.wait());
+    go2.send();
+    ASSERT_TRUE(done2.wait());
+    ASSERT_EQ(laneResult(first), "done");
+    ASSERT_EQ(laneResult(second), "done");
+    const auto rows = log->rowsSince(seen, log->next(), before, b.stamp());
+    ASSERT_TRUE(rows.has_value()) << "a writer's row of the table is not in its log";
+    EXPECT_EQ(*rows, std::vector<uint32_t>({2, 3}));
 }
