@@ -236,13 +236,14 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
 std::vector<DocketLine> LinePosting::currentLines(double slipNo)
 {
     const std::optional<LineTableStamp> now = records_.lineTableStamp();
-    if (kept_ && now && kept_->slipNo == slipNo && kept_->stamp == *now)
+    if (kept_ && now && kept_->slipNo == slipNo && now->standsAs(kept_->stamp))
         return kept_->lines;
     kept_.reset();
     // The stamp before the lines: a change made while they are read shows
-    // at the next look.
+    // at the next look.  Kept only when any write since would move the
+    // file's times (another program's write moves nothing else).
     std::vector<DocketLine> lines = records_.lines(slipNo);
-    if (now)
+    if (now && now->vouched)
         kept_ = KeptLines{slipNo, lines, *now};
     return lines;
 }
@@ -253,8 +254,9 @@ void LinePosting::keptLinesWritten(double slipNo, uint32_t marks, uint32_t appen
     if (!kept_)
         return;
     const std::optional<LineTableStamp> now = records_.lineTableStamp();
-    const LineTableStamp expected{kept_->stamp.mark + marks, kept_->stamp.count + appends};
-    if (kept_->slipNo != slipNo || !now || *now != expected || !place(kept_->lines)) {
+    if (kept_->slipNo != slipNo || !now || now->mark != kept_->stamp.mark + marks
+        || now->count != kept_->stamp.count + appends || !now->vouched
+        || !records_.lineTableMovedByLanesAlone(kept_->stamp, *now) || !place(kept_->lines)) {
         kept_.reset();
         return;
     }

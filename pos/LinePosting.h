@@ -237,10 +237,12 @@ public:
     // The docket's lines as they stand (SaleRecords::lines).  Kept between
     // entries: the lines read last, with what this lane's posting and
     // pricing wrote since put in, while the line table has moved by those
-    // writes alone (its change mark and record count, LineTableStamp); any
-    // other change of the table since, by another lane (a line added, a
-    // docket claimed, a void) or another step of this lane, and they are
-    // read again.  DataError when the read fails.
+    // writes alone (its change mark and record count, and its file's times
+    // as this machine's lanes' logged writes moved them, LineTableStamp);
+    // any other change of the table since, by another lane (a line added, a
+    // docket claimed, a void), another program (a row written in place) or
+    // another step of this lane, and they are read again.  DataError when
+    // the read fails.
     std::vector<DocketLine> currentLines(double slipNo);
     // An item's price-table row read again for an entry's charge: the
     // pricing takes it too.
@@ -290,7 +292,8 @@ private:
     // This lane's write of the docket's lines just made moved the line
     // table's mark by marks and its count by appends: the kept lines are
     // brought up to it by place (false: they cannot be), when the table
-    // moved by that write alone since they were kept; else dropped.
+    // moved by that write alone since they were kept (and its file by
+    // logged writes alone); else dropped.
     void keptLinesWritten(double slipNo, uint32_t marks, uint32_t appends,
                           const std::function<bool(std::vector<DocketLine>&)>& place);
 

@@ -2,6 +2,7 @@
 
 #include "pos/CounterCommands.h"
 
+#include "data/RowLog.h"
 #include "data/Table.h"
 #include "data/TextValues.h"
 #include "pos/ItemLookup.h"
@@ -12,9 +13,12 @@
 #include "stock/StockControlCounter.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSysInfo>
+
+#include <sys/stat.h>
 
 #include <array>
 #include <optional>
@@ -212,6 +216,10 @@ struct SaleRecords::Kept {
     // Positions of the line's columns in the kept line table, found on its
     // first use (a table's columns cannot change while it is open).
     std::vector<int> lineColumns;
+    // The line table file's write log, held while the lane looks at its
+    // stamp: while a reader holds it, this machine's lanes log their
+    // writes of the file.
+    std::unique_ptr<data::RowLog::Reader> lineLog;
 };
 
 SaleRecords::SaleRecords(QString dataFolder, int coyCode)
@@ -321,12 +329,46 @@ std::vector<DocketLine> SaleRecords::lines(double slipNo) const
 std::optional<LineTableStamp> SaleRecords::lineTableStamp() const
 {
     const Table& t = table(kDocketLineTable);
-    // The mark before the count, as the lines are read after both.
+    const QByteArray path = QFile::encodeName(t.filePath());
+    struct stat st {};
+    std::unique_ptr<data::RowLog::Reader>& log = kept_->lineLog;
+    if (!log) {
+        if (::stat(path.constData(), &st) != 0)
+            return std::nullopt;
+        log = std::make_unique<data::RowLog::Reader>(uint64_t(st.st_dev), uint64_t(st.st_ino));
+    }
+    LineTableStamp s;
+    // The log's entries first, then the mark before the count, then the
+    // file's times: the lines are read after all of them.
+    s.logNext = log->next();
     const std::optional<uint32_t> mark = t.changeMark();
     const std::optional<uint32_t> count = t.headerCount();
-    if (!mark || !count)
+    if (!mark || !count || ::stat(path.constData(), &st) != 0)
         return std::nullopt;
-    return LineTableStamp{*mark, *count};
+    s.mark = *mark;
+    s.count = *count;
+    s.device = uint64_t(st.st_dev);
+    s.inode = uint64_t(st.st_ino);
+    s.modifiedNs = int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    s.changedNs = int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+    if (log->device() != s.device || log->inode() != s.inode) {
+        // Another file at the path (the table restored or rebuilt): its log.
+        log = std::make_unique<data::RowLog::Reader>(s.device, s.inode);
+        return s;
+    }
+    const std::optional<data::RowLog::Stamp> left = log->leftBy(s.logNext);
+    s.vouched = left && *left == data::RowLog::Stamp{s.modifiedNs, s.changedNs};
+    return s;
+}
+
+bool SaleRecords::lineTableMovedByLanesAlone(const LineTableStamp& from, const LineTableStamp& to) const
+{
+    const std::unique_ptr<data::RowLog::Reader>& log = kept_->lineLog;
+    if (!log || from.device != to.device || from.inode != to.inode || log->device() != to.device
+        || log->inode() != to.inode)
+        return false;
+    return log->rowsSince(from.logNext, to.logNext, {from.modifiedNs, from.changedNs}, {to.modifiedNs, to.changedNs})
+        .has_value();
 }
 
 DocketLine SaleRecords::appendLine(const DocketLine& line)

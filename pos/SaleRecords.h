@@ -307,12 +307,26 @@ bool paidWithCashRounding(const DocketHeader& h);
 // The docket line table's change mark and record count as they stand
 // (data::Table::changeMark, headerCount): every change of an existing line
 // by a lane of this program raises the mark by one, every line appended the
-// count by one.  Lines read after taking it are as they stand while the
-// table keeps it.
+// count by one.  Another program (an xBase program writing a row in place)
+// moves neither: only the file's times, which are joined to them.  Lines
+// read after taking it are as they stand while the table keeps it, when
+// the file's times were those a lane's logged write left (data/RowLog.h:
+// any later write, by any program, moves them).
 struct LineTableStamp {
     uint32_t mark = 0;
     uint32_t count = 0;
-    bool operator==(const LineTableStamp&) const = default;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t modifiedNs = 0;
+    int64_t changedNs = 0;
+    uint64_t logNext = 0;   // the table's write log's entries, taken first
+    bool vouched = false;   // the file's times are those its last logged write left
+    // The table stands as it stood at `o`: the same mark, count and file.
+    bool standsAs(const LineTableStamp& o) const
+    {
+        return mark == o.mark && count == o.count && device == o.device && inode == o.inode
+            && modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+    }
 };
 
 class SaleRecords {
@@ -347,6 +361,10 @@ public:
     // The line table's stamp now; nullopt when the table cannot tell (not
     // mapped: a share).
     std::optional<LineTableStamp> lineTableStamp() const;
+    // The line table's file moved from `from` to `to` by the logged writes
+    // of this machine's lanes alone (its write log accounts for every move
+    // of the file's times): no other program wrote it between.
+    bool lineTableMovedByLanesAlone(const LineTableStamp& from, const LineTableStamp& to) const;
     // What the docket's "CASH OUT" lines hand out, in cents; its lines are
     // read only when its header holds a cash-out.
     qint64 lineCashOutOf(const DocketHeader& h) const;

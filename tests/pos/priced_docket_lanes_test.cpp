@@ -15,11 +15,15 @@
 #include "pos/SaleEntry.h"
 #include "support/FakePrinters.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <stdexcept>
+#include <unistd.h>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -515,6 +519,100 @@ TEST(PricedDocketLanes, AHeaderAnotherLaneWroteAnewIsTheOneTheNextEntryMoves)
     EXPECT_EQ(Money::cents(h.netAmt), Money::cents(2.50 * 2 + 3.00));
     EXPECT_NEAR(h.gstAmt, docketGst(lines), 1e-9);
     EXPECT_EQ(a->dueText().toStdString(), "8.00");
+}
+
+// Another xBase program's write of the docket lines of code, in place, as a
+// FoxPro program makes it: the bytes of the row as changed (and its deleted
+// flag), written straight to the table file under the row's lock.  Neither
+// this program's change mark nor the record count moves; only the file's
+// time does.
+void writeLinesInPlace(const QString& dataDir, const QString& code, bool deleteThem,
+                       const std::function<void(data::Table&)>& change)
+{
+    data::Table t;
+    t.open(dataDir, kDocketLineTable);
+    const QString path = t.filePath();
+    const size_t length = t.structure().recordLength;
+    std::vector<std::pair<uint32_t, QByteArray>> rows;
+    for (t.first(); !t.eof(); t.next()) {
+        if (t.field("MATCODE").asString().trimmed() != code)
+            continue;
+        t.edit();
+        change(t);
+        QByteArray bytes(reinterpret_cast<const char*>(t.recordData()), qsizetype(length));
+        t.cancel();
+        if (deleteThem)
+            bytes[0] = '*';
+        rows.emplace_back(t.recNo(), bytes);
+    }
+    t.close();
+    QFile head(path);
+    if (!head.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the line table cannot be read");
+    const QByteArray h = head.read(10);
+    const off_t headerLength = off_t(uint8_t(h[8]) | uint8_t(h[9]) << 8);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+    if (fd < 0 || rows.empty())
+        throw std::runtime_error("no line of " + code.toStdString() + " to write");
+    for (const auto& [recno, bytes] : rows)
+        if (::pwrite(fd, bytes.constData(), size_t(bytes.size()), headerLength + off_t(recno - 1) * off_t(length))
+            != bytes.size())
+            throw std::runtime_error("the line could not be written");
+    ::close(fd);
+}
+
+// Fault it guards (the lines a lane keeps between its entries): another
+// program (a FoxPro program of the back office) changes a line of the
+// docket in place between two entries of this lane.  Its write moves
+// neither this program's change mark nor the record count, and the next
+// entry was posted and priced from the lines as the lane last left them:
+// the header kept a total its lines do not make (8.00 for 11.00), the
+// line's new units were written over with the old, or the entry joined the
+// line the other program had deleted and was refused.
+TEST(PricedDocketLanes, AnotherProgramChangingALineBetweenTwoEntriesIsSeenByTheNext)
+{
+    struct Case {
+        const char* name;
+        const char* code;      // the line the other program writes
+        bool deleteIt;
+        std::function<void(data::Table&)> change;
+        double total;          // after this lane's next entry, PLAIN x1
+        double plainUnits, nogstUnits;   // the units the docket's lines hold then
+    };
+    const auto nothing = [](data::Table&) {};
+    const Case cases[] = {
+        {"the NOGST line's units changed to 2", "NOGST", false,
+         [](data::Table& row) {
+             row.field("NOITEMS").setFloat(2);
+             row.field("NETPRICE").setFloat(6.00);
+         },
+         2.50 * 2 + 6.00, 2, 2},
+        {"the PLAIN line deleted", "PLAIN", true, nothing, 2.50 + 3.00, 1, 1},
+        {"the NOGST line deleted", "NOGST", true, nothing, 2.50 * 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop;
+        auto a = shop.openCounter();
+        const double docket = a->dCurrSlipNo;
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "1"));
+        ASSERT_TRUE(sellAtCounter(*a, "NOGST", "1"));
+        ASSERT_EQ(inAnotherLane([&] { writeLinesInPlace(shop.dataDir, c.code, c.deleteIt, c.change); }), "done");
+
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "1"));
+        const std::vector<DocketLine> lines = a->records().lines(docket);
+        double plain = 0, nogst = 0;
+        for (const DocketLine& l : lines)
+            (l.matCode.trimmed() == "PLAIN" ? plain : nogst) += l.noItems;
+        EXPECT_DOUBLE_EQ(plain, c.plainUnits);
+        EXPECT_DOUBLE_EQ(nogst, c.nogstUnits);
+        EXPECT_EQ(docketTotalCents(lines), Money::cents(c.total));
+        const DocketHeader h = *a->records().header(docket);
+        EXPECT_EQ(Money::cents(h.netAmt), Money::cents(c.total));
+        EXPECT_NEAR(h.gstAmt, docketGst(lines), 1e-9);
+        EXPECT_EQ(a->dueText().toStdString(), Money::text(c.total).toStdString());
+    }
 }
 
 } // namespace priced_docket_lanes_test
