@@ -200,32 +200,51 @@ TEST(KeptValues, AnUpdateTellsWhichRecordsAnotherLaneChanged)
     }
 }
 
+// Kept values of 300 things and another lane writing them, a step at a
+// time: each step one write and one update, its generation noted.
+struct SteppedThings {
+    QTemporaryDir dir;
+    Table t;
+    Table lane;
+    KeptValues v{QStringList{"NAME", "CODE"}};
+    std::vector<uint64_t> generations;
+
+    SteppedThings()
+    {
+        makeThings(dir.path(), 300);
+        t.open(dir.path(), "Things");
+        lane.open(dir.path(), "Things");
+        v.update(t);
+        generations.push_back(v.generation());
+    }
+    void step(const std::function<void()>& write)
+    {
+        write();
+        v.update(t);
+        generations.push_back(v.generation());
+    }
+    std::function<void()> rename(uint32_t r, const char* name)
+    {
+        return [this, r, name] {
+            lane.goTo(r);
+            lane.editRow([&](Table& row) { row.field("NAME").setString(QString::fromUtf8(name)); });
+        };
+    }
+};
+
 // What changed since an older generation is every update's records in
 // between, so a list another list's keystrokes left behind mends its order
 // from them; nothing when one of those updates could not tell (the first
 // pass), or is too long ago to be kept.
 TEST(KeptValues, TellTheRecordsChangedSinceAnyOfTheLastGenerations)
 {
-    QTemporaryDir dir;
-    makeThings(dir.path(), 300);
-    Table t;
-    t.open(dir.path(), "Things");
-    Table lane;
-    lane.open(dir.path(), "Things");
-    KeptValues v({"NAME", "CODE"});
-    v.update(t);
-    std::vector<uint64_t> generations{v.generation()};
-    const auto step = [&](const std::function<void()>& write) {
-        write();
-        v.update(t);
-        generations.push_back(v.generation());
-    };
-    const auto rename = [&](uint32_t r, const char* name) {
-        return [&lane, r, name] {
-            lane.goTo(r);
-            lane.editRow([&](Table& row) { row.field("NAME").setString(name); });
-        };
-    };
+    SteppedThings things;
+    const QTemporaryDir& dir = things.dir;
+    Table& lane = things.lane;
+    KeptValues& v = things.v;
+    std::vector<uint64_t>& generations = things.generations;
+    const auto step = [&](const std::function<void()>& write) { things.step(write); };
+    const auto rename = [&](uint32_t r, const char* name) { return things.rename(r, name); };
     step(rename(5, "Five"));
     step([&] { lane.goTo(9); lane.editRow([](Table& row) { row.field("PAD1").setString("sold"); }); });
     step(rename(200, "Two hundred"));
@@ -314,26 +333,14 @@ void writeNameInPlace(const Table& t, const QString& path, uint32_t recno, const
 // update in between changed more than a few records.
 TEST(KeptValues, TellWhatTheRecordsChangedSinceWereThen)
 {
-    QTemporaryDir dir;
-    makeThings(dir.path(), 300);
-    Table t;
-    t.open(dir.path(), "Things");
-    Table lane;
-    lane.open(dir.path(), "Things");
-    KeptValues v({"NAME", "CODE"});
-    v.update(t);
-    std::vector<uint64_t> generations{v.generation()};
-    const auto step = [&](const std::function<void()>& write) {
-        write();
-        v.update(t);
-        generations.push_back(v.generation());
-    };
-    const auto rename = [&](uint32_t r, const char* name) {
-        return [&lane, r, name] {
-            lane.goTo(r);
-            lane.editRow([&](Table& row) { row.field("NAME").setString(QString::fromUtf8(name)); });
-        };
-    };
+    SteppedThings things;
+    const QTemporaryDir& dir = things.dir;
+    Table& t = things.t;
+    Table& lane = things.lane;
+    KeptValues& v = things.v;
+    std::vector<uint64_t>& generations = things.generations;
+    const auto step = [&](const std::function<void()>& write) { things.step(write); };
+    const auto rename = [&](uint32_t r, const char* name) { return things.rename(r, name); };
     step(rename(5, "Five"));
     step(rename(8, "Huit \u00e9t\u00e9"));
     step([&] { lane.goTo(20); lane.deleteRecord(); });
