@@ -1321,7 +1321,10 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
 
 RowLog::Before Table::Impl::noteBefore(const std::vector<RowLog::LockRange>& own) const
 {
-    return identity ? RowLog::before(fd, identity->device, identity->inode, own) : RowLog::before(fd, own);
+    // The file system's kind as the open found it: an open file stays where it is.
+    return identity ? RowLog::before(fd, identity->device, identity->inode, own,
+                                     localFile ? platform::FileSystemKind::Local : platform::FileSystemKind::Shared)
+                    : RowLog::before(fd, own);
 }
 
 std::vector<RowLog::LockRange> Table::Impl::ownRecordLocks(uint32_t r) const
