@@ -803,6 +803,35 @@ void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
     cacheCount = uint32_t(got / len);
 }
 
+bool Table::Impl::keptRowOf(uint32_t r)
+{
+    // As loadRecord takes a row from the block read ahead (rows held by a
+    // batch or appended by one are no reads anyway).
+    if (r == 0 || r < cacheFirst || r >= cacheFirst + cacheCount || isHeld(r) || isAppended(r))
+        return false;
+    if (shared() && !(headerMap && changeMark() == cacheMark))
+        return false;
+    const size_t len = header.recordLength;
+    keptRow.assign(cache.begin() + ptrdiff_t(size_t(r - cacheFirst) * len),
+                   cache.begin() + ptrdiff_t(size_t(r - cacheFirst + 1) * len));
+    keptMark = cacheMark;
+    return true;
+}
+
+bool Table::Impl::restoreKeptRow(uint32_t r)
+{
+    // Checked after the seek: a change by any lane meanwhile moved the mark.
+    if (shared() && !(headerMap && changeMark() == keptMark))
+        return false;
+    cache.swap(keptRow);
+    cacheFirst = r;
+    cacheCount = 1;
+    cacheMark = keptMark;
+    rec.assign(cache.begin(), cache.end());
+    recno = r;
+    return true;
+}
+
 void Table::Impl::readFresh(uint32_t r, uint8_t* dst)
 {
     ++recordsRead;
@@ -2106,10 +2135,15 @@ bool Table::seek(const QVariantList& key, SeekMode mode)
     d->checkBrowse();
     if (!d->order || !d->order->canSeek())
         throw DataError("Seek on " + d->tableText() + " needs an index order.");
+    const uint32_t savedRecno = d->recno;
+    // A seek that finds nothing leaves the table on the record it was on.
+    // Its row as read ahead is kept for that while it is good (no lane has
+    // changed a row since it was read: the change mark stands), and is
+    // taken again below only if the mark still stands then.
+    const bool keep = d->keptRowOf(savedRecno);
     // The index shows other lanes' changes at once; the record it finds is
     // read from the file too, not from a block read ahead earlier.
     d->invalidateCache();
-    const uint32_t savedRecno = d->recno;
     // The index itself passes over deleted duplicates; only a filter, or
     // deleted rows shown, needs the table's own test of each candidate.
     std::function<bool(uint32_t)> visible;
@@ -2130,7 +2164,7 @@ bool Table::seek(const QVariantList& key, SeekMode mode)
         if (mode == SeekMode::Nearest) {
             d->setEmpty();
             d->atBof = false;
-        } else {
+        } else if (!(keep && d->restoreKeptRow(savedRecno))) {
             d->position(savedRecno);
         }
         return false;
