@@ -1209,8 +1209,20 @@ uint32_t Table::Impl::appendHead(std::vector<AutoIncNext>& counters)
     } else {
         // Rows of a bulk append that a failed append left uncounted first.
         writeHead();
-        uint8_t head[kFileHeaderSize];
-        if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
+        // The header and the descriptors of the automatic counters in one
+        // read: as far as the last counter's next value.
+        const auto counts = [&](size_t i) {
+            return header.autoIncStep.size() > i && (fields[i].flags & kFlagAutoInc) == kFlagAutoInc
+                   && fields[i].type == FieldType::Integer;
+        };
+        size_t want = kFileHeaderSize;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (counts(i))
+                want = kFileHeaderSize + i * kDescriptorSize + 24;
+        std::vector<uint8_t> bytes(want);
+        const size_t got = readAt(fd, bytes.data(), want, 0, files.dbf);
+        const uint8_t* head = bytes.data();
+        if (got < kFileHeaderSize)
             throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
         // After a power cut the header's count may run ahead of the rows the
         // disk kept: the new row goes after the last row held, and its count
@@ -1219,13 +1231,12 @@ uint32_t Table::Impl::appendHead(std::vector<AutoIncNext>& counters)
             header.headerLength, header.recordLength, files.dbf);
         // Auto-increment values come from the descriptors as they are now.
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (header.autoIncStep.size() <= i || (fields[i].flags & kFlagAutoInc) != kFlagAutoInc
-                || fields[i].type != FieldType::Integer)
+            if (!counts(i))
                 continue;
-            uint8_t d[5];
-            const off_t at = off_t(kFileHeaderSize + i * kDescriptorSize + 19);
-            if (readAt(fd, d, 5, at, files.dbf) < 5)
+            const size_t at = kFileHeaderSize + i * kDescriptorSize + 19;
+            if (got < at + 5)
                 throw DataError("The table file " + files.dbf + " is damaged: its header is truncated.");
+            const uint8_t* d = head + at;
             counters.push_back({i, getLE32(d), d[4] ? uint32_t(d[4]) : 1u});
         }
     }
