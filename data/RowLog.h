@@ -26,8 +26,9 @@
 // there, and again once it removed one; the count never goes back) moved
 // since it last looked (and a count whose name was removed, as a clearing
 // of the user's shared memory does, is mapped again by its name), so with
-// no reader a write costs one stat of the count here, and with one, two
-// stats of the file besides.  Each entry names the rows written and the
+// no reader a write costs one stat of the count here (once a write: the
+// note after it goes by the look before), and with one, three stats of the
+// file and the move of its time (below) besides.  Each entry names the rows written and the
 // file's stamps (modification and change times) just before and just after
 // the write.
 // A reader takes the rows of the entries since it last looked only when
