@@ -93,10 +93,14 @@ std::mutex generationMutex;
 // reader that maps it afresh, so the name's object is mapped instead, and
 // `mapping` moves.  Null when it cannot be had, and then every writer looks
 // each time.  A mapping let go stays mapped: a thread may still read it.
-MappedGeneration generation()
+// Without `checkName` a count already mapped is taken as it is: for the
+// second look of one write, whose first look checked the name.
+MappedGeneration generation(bool checkName = true)
 {
     const std::lock_guard<std::mutex> lock(generationMutex);
     static MappedGeneration mapped;
+    if (mapped.count && !checkName)
+        return mapped;
     if (mapped.count) {
         struct stat st {};
         const bool ours = ::fstat(mapped.fd, &st) == 0 && st.st_dev == mapped.device && st.st_ino == mapped.inode;
@@ -188,13 +192,14 @@ std::map<std::pair<uint64_t, uint64_t>, Mapped>& writerRings()
 
 // The writers' ring of the file, opened (again, when the one held was
 // removed) only while a reader keeps one; looked for only when the
-// machine's count of rings moved since the last look.
-RowLog::Ring* writerRing(uint64_t device, uint64_t inode)
+// machine's count of rings moved since the last look (`checkName`: see
+// generation()).
+RowLog::Ring* writerRing(uint64_t device, uint64_t inode, bool checkName = true)
 {
     Mapped& m = writerRings()[{device, inode}];
     // Taken before the look: a ring made after it moves the count again.
     // A count mapped afresh says nothing of the last look.
-    const MappedGeneration g = generation();
+    const MappedGeneration g = generation(checkName);
     const uint64_t count = g.count ? __atomic_load_n(&g.count->count, __ATOMIC_SEQ_CST) : 0;
     if (g.count && m.looked && m.lookedIn == g.mapping && m.lookedAt == count)
         return m.ring;
@@ -225,8 +230,8 @@ RowLog::Ring* writerRing(uint64_t device, uint64_t inode)
 } // namespace
 
 RowLog::Before::Before(Before&& o) noexcept
-    : device(o.device), inode(o.inode), stamp(o.stamp), known(o.known), guarded(o.guarded), fd_(o.fd_),
-      locked_(std::move(o.locked_))
+    : device(o.device), inode(o.inode), stamp(o.stamp), known(o.known), guarded(o.guarded),
+      fileSystem(o.fileSystem), fd_(o.fd_), locked_(std::move(o.locked_))
 {
     o.fd_ = -1;
     o.locked_.clear();
@@ -241,6 +246,7 @@ RowLog::Before& RowLog::Before::operator=(Before&& o) noexcept
         stamp = o.stamp;
         known = o.known;
         guarded = o.guarded;
+        fileSystem = o.fileSystem;
         fd_ = o.fd_;
         locked_ = std::move(o.locked_);
         o.fd_ = -1;
@@ -292,11 +298,13 @@ RowLog::Before RowLog::before(int fd, const std::vector<LockRange>& own)
     return before(fd, uint64_t(st.st_dev), uint64_t(st.st_ino), own);
 }
 
-RowLog::Before RowLog::before(int fd, uint64_t device, uint64_t inode, const std::vector<LockRange>& own)
+RowLog::Before RowLog::before(int fd, uint64_t device, uint64_t inode, const std::vector<LockRange>& own,
+                              std::optional<platform::FileSystemKind> fileSystem)
 {
     Before b;
     b.device = device;
     b.inode = inode;
+    b.fileSystem = fileSystem;
     {
         const std::lock_guard<std::mutex> lock(writersMutex);
         if (!writerRing(b.device, b.inode))
@@ -322,7 +330,10 @@ void RowLog::written(int fd, Before& b, uint32_t first, uint32_t count)
     if (::fstat(fd, &st) != 0 || uint64_t(st.st_dev) != b.device || uint64_t(st.st_ino) != b.inode)
         return;
     const std::lock_guard<std::mutex> lock(writersMutex);
-    Ring* ring = writerRing(b.device, b.inode);
+    // before() looked at the count's name a moment ago, under the locks of
+    // the same write: a count removed and made again since is one more
+    // reader's, whose stamps taken after ours see this write as a gap.
+    Ring* ring = writerRing(b.device, b.inode, false);
     if (!ring)
         return;
     // The write's modification time is the file system's clock at its tick,
@@ -332,7 +343,8 @@ void RowLog::written(int fd, Before& b, uint32_t first, uint32_t count)
     // shared stamps, a file of another owner) the entry vouches for nothing.
     const Stamp written = stampOf(st);
     Stamp after {};
-    const platform::StampClock clock = platform::stampClock(fd, st.st_mtim);
+    const platform::StampClock clock = b.fileSystem ? platform::stampClock(*b.fileSystem, st.st_mtim)
+                                                    : platform::stampClock(fd, st.st_mtim);
     const int64_t own = written.modifiedNs + 1;
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(own / 1'000'000'000), long(own % 1'000'000'000)}};
     // Without the table's record locks held since the stamps before, a

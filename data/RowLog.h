@@ -26,8 +26,9 @@
 // there, and again once it removed one; the count never goes back) moved
 // since it last looked (and a count whose name was removed, as a clearing
 // of the user's shared memory does, is mapped again by its name), so with
-// no reader a write costs one stat of the count here, and with one, two
-// stats of the file besides.  Each entry names the rows written and the
+// no reader a write costs one stat of the count here (once a write: the
+// note after it goes by the look before), and with one, three stats of the
+// file and the move of its time (below) besides.  Each entry names the rows written and the
 // file's stamps (modification and change times) just before and just after
 // the write.
 // A reader takes the rows of the entries since it last looked only when
@@ -65,6 +66,8 @@
 //
 // Nothing here throws: a log that cannot be made or opened is no log, and
 // the reader reads every row.
+#include "platform/FileSystemKind.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
@@ -104,6 +107,9 @@ public:
         Stamp stamp;
         bool known = false;
         bool guarded = false;   // no writer that locks its record can write until release()
+        // The kind of file system the file lives on, when the opener took it
+        // (it never changes for an open file); asked of the file otherwise.
+        std::optional<platform::FileSystemKind> fileSystem;
 
     private:
         friend class RowLog;
@@ -116,8 +122,10 @@ public:
     // then notes nothing, and the write's stamps leave a gap readers see).
     static Before before(int fd, const std::vector<LockRange>& own = {});
     // The same for a file whose device and inode the caller knows (the
-    // table's, taken when it opened the file).
-    static Before before(int fd, uint64_t device, uint64_t inode, const std::vector<LockRange>& own = {});
+    // table's, taken when it opened the file), and maybe the kind of file
+    // system it lives on.
+    static Before before(int fd, uint64_t device, uint64_t inode, const std::vector<LockRange>& own = {},
+                         std::optional<platform::FileSystemKind> fileSystem = std::nullopt);
     // Notes that rows first..first+count-1 of the table file fd were
     // written since `b` was taken, when a reader keeps a log of the file
     // (and then moves the file's modification time on a nanosecond); the

@@ -803,6 +803,35 @@ void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
     cacheCount = uint32_t(got / len);
 }
 
+bool Table::Impl::keptRowOf(uint32_t r)
+{
+    // As loadRecord takes a row from the block read ahead (rows held by a
+    // batch or appended by one are no reads anyway).
+    if (r == 0 || r < cacheFirst || r >= cacheFirst + cacheCount || isHeld(r) || isAppended(r))
+        return false;
+    if (shared() && !(headerMap && changeMark() == cacheMark))
+        return false;
+    const size_t len = header.recordLength;
+    keptRow.assign(cache.begin() + ptrdiff_t(size_t(r - cacheFirst) * len),
+                   cache.begin() + ptrdiff_t(size_t(r - cacheFirst + 1) * len));
+    keptMark = cacheMark;
+    return true;
+}
+
+bool Table::Impl::restoreKeptRow(uint32_t r)
+{
+    // Checked after the seek: a change by any lane meanwhile moved the mark.
+    if (shared() && !(headerMap && changeMark() == keptMark))
+        return false;
+    cache.swap(keptRow);
+    cacheFirst = r;
+    cacheCount = 1;
+    cacheMark = keptMark;
+    rec.assign(cache.begin(), cache.end());
+    recno = r;
+    return true;
+}
+
 void Table::Impl::readFresh(uint32_t r, uint8_t* dst)
 {
     ++recordsRead;
@@ -1180,8 +1209,20 @@ uint32_t Table::Impl::appendHead(std::vector<AutoIncNext>& counters)
     } else {
         // Rows of a bulk append that a failed append left uncounted first.
         writeHead();
-        uint8_t head[kFileHeaderSize];
-        if (readAt(fd, head, sizeof head, 0, files.dbf) < sizeof head)
+        // The header and the descriptors of the automatic counters in one
+        // read: as far as the last counter's next value.
+        const auto counts = [&](size_t i) {
+            return header.autoIncStep.size() > i && (fields[i].flags & kFlagAutoInc) == kFlagAutoInc
+                   && fields[i].type == FieldType::Integer;
+        };
+        size_t want = kFileHeaderSize;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (counts(i))
+                want = kFileHeaderSize + i * kDescriptorSize + 24;
+        std::vector<uint8_t> bytes(want);
+        const size_t got = readAt(fd, bytes.data(), want, 0, files.dbf);
+        const uint8_t* head = bytes.data();
+        if (got < kFileHeaderSize)
             throw DataError("The table file " + files.dbf + " is damaged: it is shorter than a table header.");
         // After a power cut the header's count may run ahead of the rows the
         // disk kept: the new row goes after the last row held, and its count
@@ -1190,13 +1231,12 @@ uint32_t Table::Impl::appendHead(std::vector<AutoIncNext>& counters)
             header.headerLength, header.recordLength, files.dbf);
         // Auto-increment values come from the descriptors as they are now.
         for (size_t i = 0; i < fields.size(); ++i) {
-            if (header.autoIncStep.size() <= i || (fields[i].flags & kFlagAutoInc) != kFlagAutoInc
-                || fields[i].type != FieldType::Integer)
+            if (!counts(i))
                 continue;
-            uint8_t d[5];
-            const off_t at = off_t(kFileHeaderSize + i * kDescriptorSize + 19);
-            if (readAt(fd, d, 5, at, files.dbf) < 5)
+            const size_t at = kFileHeaderSize + i * kDescriptorSize + 19;
+            if (got < at + 5)
                 throw DataError("The table file " + files.dbf + " is damaged: its header is truncated.");
+            const uint8_t* d = head + at;
             counters.push_back({i, getLE32(d), d[4] ? uint32_t(d[4]) : 1u});
         }
     }
@@ -1321,7 +1361,10 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
 
 RowLog::Before Table::Impl::noteBefore(const std::vector<RowLog::LockRange>& own) const
 {
-    return identity ? RowLog::before(fd, identity->device, identity->inode, own) : RowLog::before(fd, own);
+    // The file system's kind as the open found it: an open file stays where it is.
+    return identity ? RowLog::before(fd, identity->device, identity->inode, own,
+                                     localFile ? platform::FileSystemKind::Local : platform::FileSystemKind::Shared)
+                    : RowLog::before(fd, own);
 }
 
 std::vector<RowLog::LockRange> Table::Impl::ownRecordLocks(uint32_t r) const
@@ -2103,10 +2146,15 @@ bool Table::seek(const QVariantList& key, SeekMode mode)
     d->checkBrowse();
     if (!d->order || !d->order->canSeek())
         throw DataError("Seek on " + d->tableText() + " needs an index order.");
+    const uint32_t savedRecno = d->recno;
+    // A seek that finds nothing leaves the table on the record it was on.
+    // Its row as read ahead is kept for that while it is good (no lane has
+    // changed a row since it was read: the change mark stands), and is
+    // taken again below only if the mark still stands then.
+    const bool keep = d->keptRowOf(savedRecno);
     // The index shows other lanes' changes at once; the record it finds is
     // read from the file too, not from a block read ahead earlier.
     d->invalidateCache();
-    const uint32_t savedRecno = d->recno;
     // The index itself passes over deleted duplicates; only a filter, or
     // deleted rows shown, needs the table's own test of each candidate.
     std::function<bool(uint32_t)> visible;
@@ -2127,7 +2175,7 @@ bool Table::seek(const QVariantList& key, SeekMode mode)
         if (mode == SeekMode::Nearest) {
             d->setEmpty();
             d->atBof = false;
-        } else {
+        } else if (!(keep && d->restoreKeptRow(savedRecno))) {
             d->position(savedRecno);
         }
         return false;

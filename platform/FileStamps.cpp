@@ -45,6 +45,11 @@ StampClock stampClock(int fd, const timespec& modified)
     return clockFor(modified, [fd] { return fileSystemKind(fd); });
 }
 
+StampClock stampClock(FileSystemKind kind, const timespec& modified)
+{
+    return clockFor(modified, [kind] { return kind; });
+}
+
 void setStampClockProbe(std::function<StampClock(const timespec& modified)> probe)
 {
     std::lock_guard lock(g_stampMutex);

@@ -17,6 +17,8 @@
 //
 // Tests replace the question (setStampClockProbe) to run as on a file
 // system of coarse stamps, with a clock that stands still.
+#include "platform/FileSystemKind.h"
+
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -32,6 +34,9 @@ struct StampClock {
 StampClock stampClock(const char* path, const timespec& modified);
 // The same for the open file fd.
 StampClock stampClock(int fd, const timespec& modified);
+// The same for a file on a file system of the kind given (as its opener
+// found it).
+StampClock stampClock(FileSystemKind kind, const timespec& modified);
 
 // Replaces the question for every later call (tests); an empty function
 // returns to the system's clock and file systems.

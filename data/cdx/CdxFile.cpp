@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace brindle::data::cdx {
@@ -464,12 +465,27 @@ void CdxFile::commit()
     writeHeader(true);
     if (truncate_ && ::ftruncate(fd_, kPageSize) != 0)
         throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
-    for (auto& [off, page] : dirty_) {
-        if (off == 0)
-            continue;   // the header goes last
-        if (::pwrite(fd_, page.data(), page.size(), off) != static_cast<ssize_t>(page.size()))
+    // Pages that lie next to each other go in one write (the header goes
+    // last, on its own).
+    constexpr size_t kMostPagesAWrite = 64;
+    std::vector<iovec> run;
+    for (auto it = dirty_.begin(); it != dirty_.end();) {
+        if (it->first == 0) {
+            ++it;
+            continue;
+        }
+        const uint32_t from = it->first;
+        uint64_t end = from;
+        size_t bytes = 0;
+        run.clear();
+        for (; it != dirty_.end() && it->first == end && run.size() < kMostPagesAWrite; ++it) {
+            run.push_back({it->second.data(), it->second.size()});
+            end += it->second.size();
+            bytes += it->second.size();
+        }
+        if (::pwritev(fd_, run.data(), int(run.size()), from) != static_cast<ssize_t>(bytes))
             throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
-        if (midCommit)
+        for (size_t k = 0; midCommit && k < run.size(); ++k)
             midCommit();
     }
     ++version_;

@@ -177,6 +177,14 @@ struct Table::Impl {
     // the record needed alone).
     void readAhead(uint32_t start, uint32_t n, uint32_t needed);
     void invalidateCache() { cacheCount = 0; }
+    // The row of record r as the block read ahead holds it, kept aside with
+    // the change mark it was read under (false when the block does not
+    // hold it good now); restoreKeptRow puts it back as the current record
+    // and a block of one, when the mark still stands (false otherwise).
+    bool keptRowOf(uint32_t r);
+    bool restoreKeptRow(uint32_t r);
+    std::vector<uint8_t> keptRow;
+    uint32_t keptMark = 0;
     void mapHeader();
     void unmapHeader();
     uint32_t changeMark() const;

@@ -5,6 +5,7 @@
 #include "data/RowLog.h"
 #include "data/Table.h"
 #include "LaneProcesses.h"
+#include "platform/FileSystemKind.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -287,4 +288,54 @@ TEST(RowLog, EachTablesLogHearsOfEveryWriterWhicheverTableItWritesFirst)
     const auto rows = log->rowsSince(seen, log->next(), before, b.stamp());
     ASSERT_TRUE(rows.has_value()) << "a writer's row of the table is not in its log";
     EXPECT_EQ(*rows, std::vector<uint32_t>({2, 3}));
+}
+
+// A table's writes are told by the kind of file system its open found (an
+// open file never moves): the file system is not asked again at each write,
+// and a table opened on a share leaves entries that vouch for nothing, as
+// a share's stamps can, whatever a later question would answer.
+TEST(RowLog, ATablesWritesGoByTheFileSystemItsOpenFound)
+{
+    using brindle::platform::FileSystemKind;
+    struct Case {
+        const char* name;
+        FileSystemKind atOpen;
+        bool vouched;
+    };
+    const Case cases[] = {
+        {"opened on a local disk", FileSystemKind::Local, true},
+        {"opened on a share", FileSystemKind::Shared, false},
+    };
+    LoggedTable table;
+    uint32_t row = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int asked = 0;
+        FileSystemKind kind = c.atOpen;
+        brindle::platform::setFileSystemKindProbe([&](int) {
+            ++asked;
+            return kind;
+        });
+        {
+            Table t;
+            t.open(table.dir.path(), "Things");
+            // The other answer from now on: a write that asks gets it.
+            kind = c.atOpen == FileSystemKind::Local ? FileSystemKind::Shared : FileSystemKind::Local;
+            asked = 0;
+            const auto log = table.reader();
+            ASSERT_TRUE(log->open());
+            const uint64_t seen = log->next();
+            const RowLog::Stamp before = table.stamp();
+            for (int k = 0; k < 2; ++k, ++row) {
+                t.goTo(row);
+                t.editRow([&](Table& r) { r.field("NAME").setString(QString("Sold %1").arg(row)); });
+            }
+            const auto rows = log->rowsSince(seen, log->next(), before, table.stamp());
+            EXPECT_EQ(rows.has_value(), c.vouched);
+            if (c.vouched && rows)
+                EXPECT_EQ(*rows, std::vector<uint32_t>({row - 2, row - 1}));
+            EXPECT_EQ(asked, 0) << "a write asked the file system's kind again";
+        }
+        brindle::platform::setFileSystemKindProbe({});
+    }
 }

@@ -344,6 +344,105 @@ TEST_F(TableIndexTest, ForEachEqualSeesOtherLanesRowsAndReadsARowBeingEdited)
     EXPECT_EQ(descs("EVEN"), (QStringList{"changing", "first 2", "first 4"}));
 }
 
+// ------------------------------------------------------------------ seek
+
+// A seek that finds nothing leaves the table on its record as the file now
+// holds it: taken from what the table holds when no lane changed a row
+// since it was read, read again when one did (before the seek or while it
+// looked, here from inside the filter the seek asks).
+TEST_F(TableIndexTest, AFailedSeekStaysOnItsRecordAsTheFileNowHoldsIt)
+{
+    enum class Write { None, BeforeSeek, DuringSeek };
+    struct Case {
+        const char* name;
+        Write when;
+        uint32_t row;          // the row the other lane rewrites
+        const char* sought;    // "C03" rows are all hidden by the filter
+        const char* expected;  // the reader's MATDESC after the seek
+    };
+    const Case cases[] = {
+        {"no lane wrote", Write::None, 0, "ZZZ", "D4"},
+        {"another lane rewrote the row before the seek", Write::BeforeSeek, 5, "ZZZ", "rewritten"},
+        {"another lane rewrote another row before the seek", Write::BeforeSeek, 6, "ZZZ", "D4"},
+        {"another lane rewrote the row while the seek looked", Write::DuringSeek, 5, "C03", "rewritten"},
+    };
+    addSpreadCodesAndARun();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Table writer;
+        writer.open(folder, "Materials");
+        const auto rewrite = [&] {
+            writer.goTo(c.row);
+            writer.edit();
+            writer.field("MATDESC").setString("rewritten");
+            writer.post();
+        };
+        Table reader;
+        reader.open(folder, "Materials");
+        reader.setOrder("MATCODE");
+        bool seeking = false, wrote = false;
+        reader.setFilter([&](const Table& t) {
+            if (c.when == Write::DuringSeek && seeking && !wrote) {
+                wrote = true;
+                rewrite();
+            }
+            return t.field("MATCODE").asString() != "C03";
+        });
+        reader.goTo(5);
+        ASSERT_EQ(reader.field("MATDESC").asString(), "D4");
+        if (c.when == Write::BeforeSeek)
+            rewrite();
+        const uint64_t reads = TableInternals::of(reader).rowReads;
+        seeking = true;
+        EXPECT_FALSE(reader.seek({c.sought}));
+        seeking = false;
+        EXPECT_EQ(c.when == Write::DuringSeek, wrote);
+        EXPECT_EQ(reader.recNo(), 5u);
+        EXPECT_EQ(reader.field("MATDESC").asString(), c.expected);
+        if (c.when == Write::None)
+            EXPECT_EQ(TableInternals::of(reader).rowReads, reads) << "the record was read again";
+        // The table walks on from the record as before.
+        reader.next();
+        EXPECT_EQ(reader.recNo(), 15u);
+        writer.goTo(5);
+        writer.edit();
+        writer.field("MATDESC").setString("D4");
+        writer.post();
+    }
+}
+
+// A seek that found nothing, then another lane adds the key: the next seek
+// finds the new row.
+TEST_F(TableIndexTest, AKeyAnotherLaneAddsAfterAFailedSeekIsFound)
+{
+    addSpreadCodesAndARun();
+    Table reader;
+    reader.open(folder, "Materials");
+    reader.setOrder("MATCODE");
+    reader.goTo(5);
+    ASSERT_FALSE(reader.seek({"NEW"}));
+    EXPECT_EQ(reader.recNo(), 5u);
+    const pid_t lane = fork();
+    if (lane == 0) {
+        alarm(20);
+        int rc = 1;
+        try {
+            Table t;
+            t.open(folder, "Materials");
+            add(t, "NEW", "added", 1, 3);
+            rc = t.recNo() == 48 ? 0 : 2;
+        } catch (...) {
+        }
+        _exit(rc);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(lane, &status, 0), lane);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(reader.seek({"NEW"}));
+    EXPECT_EQ(reader.recNo(), 48u);
+    EXPECT_EQ(reader.field("MATDESC").asString(), "added");
+}
+
 // A long run of neighbouring rows (a company's items) is read a block at a
 // time into a buffer of the read-ahead's size, which is filled again, not
 // grown to the size of the run.
