@@ -1756,6 +1756,12 @@ void Table::goTo(uint32_t recno)
     d->atEof = d->atBof = false;
 }
 
+void Table::leaveRecord()
+{
+    d->checkBrowse();
+    d->setEmpty();
+}
+
 Bookmark Table::bookmark() const
 {
     return Bookmark{d->recno};

@@ -241,6 +241,9 @@ public:
     bool bof() const;
     uint32_t recNo() const;         // 0 when on no record
     void goTo(uint32_t recno);      // any record 1..recordCount(), hidden or not
+    // Puts the table on no record (eof and bof), reading nothing: a later
+    // seek that finds nothing then has no record to go back to and read.
+    void leaveRecord();
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark& bookmark);
     bool isDeleted() const;

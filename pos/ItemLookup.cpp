@@ -13,6 +13,31 @@ QString lookupText(const QString& typed)
     return typed.trimmed().toUpper();
 }
 
+namespace {
+
+// Leaves a look-up's table on no record once the look-up is done: a seek
+// that finds nothing goes back to the record the table was on, read again
+// from the file, and a table on no record has none to read.  The tables
+// are this object's own; nothing relies on where they stand between calls.
+class LeaveAfter {
+public:
+    explicit LeaveAfter(Table& t) : t_(t) {}
+    ~LeaveAfter()
+    {
+        try {
+            t_.leaveRecord();
+        } catch (const data::DataError&) {
+        }
+    }
+    LeaveAfter(const LeaveAfter&) = delete;
+    LeaveAfter& operator=(const LeaveAfter&) = delete;
+
+private:
+    Table& t_;
+};
+
+} // namespace
+
 ItemLookup::ItemLookup(QString dataFolder, int coyCode)
     : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), tables_(dataFolder_)
 {
@@ -30,6 +55,7 @@ ItemLookup::TagSearch ItemLookup::searchTag(const QString& tag, const QString& k
     if (key.isEmpty())
         return r;
     Table& t = tables_.get(kItemTable, tag);
+    const LeaveAfter leave(t);
     if (!t.seek({key}, askLonger ? data::SeekMode::Partial : data::SeekMode::Exact))
         return r;
     const int tagField = t.fieldIndex(tag);
@@ -99,6 +125,7 @@ std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const
     if (stkGroup.isEmpty())
         return std::nullopt;
     Table& t = tables_.get(kGroupTable, QStringLiteral("COYCODE"));
+    const LeaveAfter leave(t);
     if (!t.seek({coyCode_}))
         return std::nullopt;
     for (; !t.eof() && t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_; t.next()) {
@@ -114,6 +141,7 @@ std::optional<PriceTableRow> ItemLookup::priceTable(const QString& code) const
     if (code.isEmpty() || !tables_.exists(kPriceTable))
         return std::nullopt;
     Table& t = tables_.get(kPriceTable, QStringLiteral("PRODCODE"));
+    const LeaveAfter leave(t);
     if (!t.seek({code}))
         return std::nullopt;
     for (; !t.eof() && t.field(QStringLiteral("PRODCODE")).asString() == code; t.next()) {
@@ -131,10 +159,12 @@ std::vector<std::optional<PriceTableRow>> ItemLookup::priceTables(const QStringL
         if (!code.isEmpty())
             asked.push_back(code);
     std::vector<std::optional<PriceTableRow>> rows;
-    if (!asked.isEmpty() && tables_.exists(kPriceTable))
-        rows = stock::firstRowOfEachCode<PriceTableRow>(tables_.get(kPriceTable, QStringLiteral("PRODCODE")),
-                                                        QStringLiteral("PRODCODE"), coyCode_, asked,
-                                                        [](const Table& t) { return stock::readPriceTableRow(t); });
+    if (!asked.isEmpty() && tables_.exists(kPriceTable)) {
+        Table& t = tables_.get(kPriceTable, QStringLiteral("PRODCODE"));
+        const LeaveAfter leave(t);
+        rows = stock::firstRowOfEachCode<PriceTableRow>(t, QStringLiteral("PRODCODE"), coyCode_, asked,
+                                                        [](const Table& r) { return stock::readPriceTableRow(r); });
+    }
     std::vector<std::optional<PriceTableRow>> out(size_t(codes.size()));
     for (qsizetype i = 0, a = 0; i < codes.size(); ++i)
         if (!codes[i].isEmpty() && !rows.empty())
@@ -147,6 +177,7 @@ QString ItemLookup::stockLineDesc(const QString& stkLine) const
     if (stkLine.isEmpty())
         return {};
     Table& t = tables_.get(kStockLineTable, QStringLiteral("CNTRLCODE"));
+    const LeaveAfter leave(t);
     if (!t.seek({stkLine}))
         return {};
     for (; !t.eof() && t.field(QStringLiteral("CNTRLCODE")).asString() == stkLine; t.next())
@@ -172,6 +203,7 @@ std::vector<stock::SubRow> ItemLookup::subRowsByKey(const QString& column, const
     const bool tagged = t != nullptr;
     if (!tagged)
         t = &tables_.get(kItemRowTable);
+    const LeaveAfter leave(*t);
     const int key = t->fieldIndex(column);
     const int coy = t->fieldIndex(QStringLiteral("COYCODE"));
     if (key < 0 || coy < 0)
