@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/TableIndex.h"
 #include "stock/CodeRows.h"
 
 namespace brindle::pos {
@@ -36,6 +37,27 @@ private:
     Table& t_;
 };
 
+// The rows whose key in the ascending tag on field starts with key, from
+// the index alone (no row read); nothing when no such tag answers.  The
+// index takes text in the table's code page, where a key of plain ASCII
+// is the same bytes whatever the page.
+std::optional<std::vector<uint32_t>> rowsStartingWith(const Table& t, const QString& field, const QString& key)
+{
+    if (key.isEmpty() || key.back() == QLatin1Char(' '))
+        return std::nullopt;
+    for (const QChar c : key)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x80)
+            return std::nullopt;
+    data::TableIndex* index = t.index();
+    if (!index)
+        return std::nullopt;
+    try {
+        return index->recordsWithKey(field.toStdString(), QVariant(key.toLatin1()), true);
+    } catch (const data::DataError&) {
+        return std::nullopt;   // an index in need of a rebuild: the walk answers
+    }
+}
+
 } // namespace
 
 ItemLookup::ItemLookup(QString dataFolder, int coyCode)
@@ -56,10 +78,35 @@ ItemLookup::TagSearch ItemLookup::searchTag(const QString& tag, const QString& k
         return r;
     Table& t = tables_.get(kItemTable, tag);
     const LeaveAfter leave(t);
-    if (!t.seek({key}, askLonger ? data::SeekMode::Partial : data::SeekMode::Exact))
-        return r;
     const int tagField = t.fieldIndex(tag);
     const int coyField = t.fieldIndex(QStringLiteral("COYCODE"));
+    // With the question, the keys that start with the text from the index:
+    // none answers at once, and one alone is the row itself or the longer
+    // key, told apart by reading it (the walk would read it and the row
+    // after it).  Several, or a row that no longer gives its key (deleted,
+    // or another lane changing it), are left to the walk.
+    if (askLonger) {
+        const std::optional<std::vector<uint32_t>> rows = rowsStartingWith(t, tag, key);
+        if (rows && rows->empty())
+            return r;
+        if (rows && rows->size() == 1) {
+            t.goTo(rows->front());
+            const QString code = t.field(tagField).asString();
+            if (!t.isDeleted() && code.startsWith(key)) {
+                if (t.field(coyField).asInteger() == coyCode_) {
+                    if (code == key) {
+                        r.found = true;
+                        r.exact = stock::readStockItem(t);
+                    } else {
+                        r.longer = true;
+                    }
+                }
+                return r;
+            }
+        }
+    }
+    if (!t.seek({key}, askLonger ? data::SeekMode::Partial : data::SeekMode::Exact))
+        return r;
     for (; !t.eof(); t.next()) {
         const QString code = t.field(tagField).asString();
         if (!code.startsWith(key) || (!askLonger && code != key))
