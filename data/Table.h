@@ -309,6 +309,10 @@ public:
     TableState state() const;
     void append();
     void edit();
+    // goTo(recno) and edit() in one step that reads the row once, under its
+    // lock: false (nothing locked, the table on the row as read) when the
+    // row is deleted, whether or not deleted rows are shown.
+    bool editAt(uint32_t recno);
     void post();
     void cancel();
     void deleteRecord();

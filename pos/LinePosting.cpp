@@ -357,15 +357,31 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
     if (!item.isStock() || soldDelta == 0)
         return 0;
     Table& t = tables_.get(kItemTable, QStringLiteral("MATCODECOY"));
-    // The row the look-up found the item on, when it still holds the item.
-    if (!rowOfKey(t, item.recNo, QStringLiteral("MATCODECOY"), item.matCodeCoy))
-        throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
-    // edit() locks the row and reads it again, so the counters move from
-    // what other lanes last posted.
-    t.editRow([&](data::Table&) {
+    // The row is read under its lock, so the counters move from what other
+    // lanes last posted.
+    const auto move = [&](data::Table&) {
         t.field(QStringLiteral("ITEMSOLD")).setFloat(t.field(QStringLiteral("ITEMSOLD")).asFloat() + soldDelta);
         t.field(QStringLiteral("NOITEMS")).setFloat(t.field(QStringLiteral("NOITEMS")).asFloat() - soldDelta);
-    });
+    };
+    // The row the look-up found the item on, when it still holds the item:
+    // read once, under the lock.
+    if (item.recNo != 0 && item.recNo <= t.recordCount() && t.editAt(item.recNo)) {
+        if (t.field(QStringLiteral("MATCODECOY")).asString() == item.matCodeCoy) {
+            try {
+                move(t);
+                t.post();
+            } catch (...) {
+                t.cancel();
+                throw;
+            }
+            return soldDelta;
+        }
+        t.cancel();
+    }
+    // Else the row that holds the item now, as it would be found without it.
+    if (!t.seek({item.matCodeCoy}))
+        throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
+    t.editRow(move);
     return soldDelta;
 }
 

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sale_entry_test {
 
 using namespace brindle;
@@ -600,6 +602,73 @@ TEST(AfterPosting, FailedHeaderWriteIsReported)
     EXPECT_TRUE(counter->lines().empty());
     EXPECT_EQ(shop.inStock("PLAIN"), 100);
     EXPECT_EQ(shop.sold("PLAIN"), 0);
+}
+
+// The item's counters move on the row that holds the item when the entry
+// is posted, as it stands then: another writer's counts between the
+// look-up and the posting kept, a row deleted and the item added again
+// found anew, and an item gone altogether refused with nothing written.
+TEST(AfterPosting, CountersMoveOnTheItemRowAsItStandsWhenPosted)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& dataDir)> meanwhile;
+        bool posted;
+        double sold;      // ITEMSOLD of the item's live row afterwards
+        double inStock;   // NOITEMS of it
+    };
+    const auto onPlain = [](const QString& dataDir, const std::function<void(data::Table&)>& act) {
+        data::Table t;
+        t.open(dataDir, "Materials.DBF");
+        ASSERT_TRUE(t.locate({"MATCODE"}, {"PLAIN"}));
+        act(t);
+    };
+    const std::vector<Case> cases = {
+        {"untouched", [](const QString&) {}, true, 2, 98},
+        {"counted meanwhile",
+         [&](const QString& dir) {
+             onPlain(dir, [](data::Table& t) {
+                 t.editRow([](data::Table& r) {
+                     r.field("ITEMSOLD").setFloat(5);
+                     r.field("NOITEMS").setFloat(90);
+                 });
+             });
+         },
+         true, 7, 88},
+        {"added again",
+         [&](const QString& dir) {
+             onPlain(dir, [](data::Table& t) { t.deleteRecord(); });
+             data::Table t;
+             t.open(dir, "Materials.DBF");
+             t.append();
+             t.field("MATCODE").setString("PLAIN");
+             t.field("MATCODECOY").setString("PLAIN-1");
+             t.field("COYCODE").setInteger(1);
+             t.field("MATACTIVE").setInteger(1);
+             t.field("MATDESC").setString("Plain loaf");
+             t.field("MATPRICE").setFloat(2.50);
+             t.field("ITEMSOLD").setFloat(10);
+             t.field("NOITEMS").setFloat(50);
+             t.post();
+         },
+         true, 12, 48},
+        {"gone", [&](const QString& dir) { onPlain(dir, [](data::Table& t) { t.deleteRecord(); }); }, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureShop shop;
+        auto counter = shop.openCounter();
+        SaleEntry& e = counter->entry();
+        e.MatCodeEditChange("PLAIN");
+        e.setNoUnitsText("2");
+        c.meanwhile(shop.dataDir);
+        if (!c.posted)
+            shop.dialogs.answer(platform::Answer::No, EntryText::TryAgain);
+        EXPECT_EQ(e.UpDateEntry(), c.posted);
+        EXPECT_EQ(counter->lines().size(), c.posted ? 1u : 0u);
+        EXPECT_EQ(shop.sold("PLAIN"), c.sold);
+        EXPECT_EQ(shop.inStock("PLAIN"), c.inStock);
+    }
 }
 
 // Mend: a code that starts a longer one waits for Enter or a pause; the
