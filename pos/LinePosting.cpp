@@ -942,9 +942,12 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
     res.headerNetAmt = net;
     // The kept lines become the lines as priced, when these were the lines
     // as they stood and the pricing's rewrites are all that moved the table.
+    // A pricing that rewrote nothing leaves them as they are: the next look
+    // at them compares the table with the stamp they were kept under, which
+    // any write since (another lane's, another program's) moves.
     if (failed || gone)
         kept_.reset();
-    else
+    else if (written > 0)
         keptLinesWritten(slipNo, written, 0, [&](std::vector<DocketLine>& kept) {
             kept = std::move(stored);
             return true;
