@@ -429,13 +429,17 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     // The entry was charged from the item as it is now: its lines are
     // priced from the same facts.
     facts_.entered(code, r.itemFacts ? &*r.itemFacts : nullptr);
-    std::vector<DocketLine> lines;
-    try {
-        lines = r.docketLines ? *r.docketLines : docketLines(slipCoy);
-    } catch (const data::DataError& e) {
-        res.failure = failureText(e);
-        return res;
+    // The caller's lines when it read them, not copied.
+    std::vector<DocketLine> readLines;
+    if (!r.docketLines) {
+        try {
+            readLines = docketLines(slipCoy);
+        } catch (const data::DataError& e) {
+            res.failure = failureText(e);
+            return res;
+        }
     }
+    const std::vector<DocketLine>& lines = r.docketLines ? *r.docketLines : readLines;
 
     // The combo step: a component sold inside its deal.  A component
     // returned goes back at what the docket charged for it (the pricing).
@@ -868,12 +872,13 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
 {
     SettleResult res;
     facts_.useDocket(slipNo);
-    const std::vector<DocketLine> lines = standing ? *standing : currentLines(slipNo);
+    std::vector<DocketLine> readLines;
+    const std::vector<DocketLine>& lines = standing ? *standing : (readLines = currentLines(slipNo));
     const std::vector<PricingLine> in = pricingLines(lines, ctx);
     const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);
     std::optional<data::DataError> failed;
     std::vector<DocketLine> settled = lines;
-    std::vector<DocketLine> stored = lines;   // the lines as they now stand
+    std::vector<DocketLine> stored;   // the lines as they now stand, once one is rewritten
     uint32_t written = 0;   // lines rewritten
     bool gone = false;      // a line was no longer there
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -895,6 +900,8 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
             continue;
         const double moved = lineStockUnits(now) - lineStockUnits(was);
         try {
+            if (stored.empty())
+                stored = lines;
             if (!editLine(slipNo, was.tranCount, [&](Table& t) {
                     t.field(QStringLiteral("NETPRICE")).setFloat(now.netPrice);
                     t.field(QStringLiteral("GSTAMT")).setFloat(now.gstAmt);
