@@ -1799,6 +1799,12 @@ void Table::goTo(uint32_t recno)
     d->atEof = d->atBof = false;
 }
 
+void Table::leaveRecord()
+{
+    d->checkBrowse();
+    d->setEmpty();
+}
+
 Bookmark Table::bookmark() const
 {
     return Bookmark{d->recno};
@@ -2256,6 +2262,40 @@ void Table::edit()
     d->origBuf = d->rec;
     d->pendingMemo.clear();
     d->state = TableState::Edit;
+}
+
+bool Table::editAt(uint32_t recno)
+{
+    d->checkBrowse();
+    d->checkWritable();
+    if (recno > d->count)
+        d->readCount();
+    if (recno == 0 || recno > d->count)
+        throw DataError("The " + d->tableText() + " has no record " + std::to_string(recno) + ".");
+    if (d->shared() && !d->isHeld(recno)) {
+        if (!lockWithin(d->fd, LockKind::Write, recordLockOffset(recno), 1, d->lockWaitMs))
+            throw DataError("Record " + std::to_string(recno) + " of " + d->tableText()
+                + " is locked by another user.");
+        d->recordLock = LockGuard(d->fd, recordLockOffset(recno), 1);
+    }
+    d->recno = recno;
+    d->atEof = d->atBof = false;
+    try {
+        d->readFresh(recno, d->rec.data());
+    } catch (...) {
+        d->recordLock.release();
+        d->setEmpty();
+        throw;
+    }
+    if (d->rec[0] == kDeletedFlag) {
+        d->recordLock.release();
+        return false;
+    }
+    d->editBuf = d->rec;
+    d->origBuf = d->rec;
+    d->pendingMemo.clear();
+    d->state = TableState::Edit;
+    return true;
 }
 
 uint32_t Table::appendRow(const std::function<void(Table&)>& fill)

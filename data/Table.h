@@ -241,6 +241,9 @@ public:
     bool bof() const;
     uint32_t recNo() const;         // 0 when on no record
     void goTo(uint32_t recno);      // any record 1..recordCount(), hidden or not
+    // Puts the table on no record (eof and bof), reading nothing: a later
+    // seek that finds nothing then has no record to go back to and read.
+    void leaveRecord();
     Bookmark bookmark() const;
     void gotoBookmark(const Bookmark& bookmark);
     bool isDeleted() const;
@@ -306,6 +309,10 @@ public:
     TableState state() const;
     void append();
     void edit();
+    // goTo(recno) and edit() in one step that reads the row once, under its
+    // lock: false (nothing locked, the table on the row as read) when the
+    // row is deleted, whether or not deleted rows are shown.
+    bool editAt(uint32_t recno);
     void post();
     void cancel();
     void deleteRecord();

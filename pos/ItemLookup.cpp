@@ -2,6 +2,7 @@
 
 #include "data/DataError.h"
 #include "data/Table.h"
+#include "data/TableIndex.h"
 #include "stock/CodeRows.h"
 
 namespace brindle::pos {
@@ -12,6 +13,52 @@ QString lookupText(const QString& typed)
 {
     return typed.trimmed().toUpper();
 }
+
+namespace {
+
+// Leaves a look-up's table on no record once the look-up is done: a seek
+// that finds nothing goes back to the record the table was on, read again
+// from the file, and a table on no record has none to read.  The tables
+// are this object's own; nothing relies on where they stand between calls.
+class LeaveAfter {
+public:
+    explicit LeaveAfter(Table& t) : t_(t) {}
+    ~LeaveAfter()
+    {
+        try {
+            t_.leaveRecord();
+        } catch (const data::DataError&) {
+        }
+    }
+    LeaveAfter(const LeaveAfter&) = delete;
+    LeaveAfter& operator=(const LeaveAfter&) = delete;
+
+private:
+    Table& t_;
+};
+
+// The rows whose key in the ascending tag on field starts with key, from
+// the index alone (no row read); nothing when no such tag answers.  The
+// index takes text in the table's code page, where a key of plain ASCII
+// is the same bytes whatever the page.
+std::optional<std::vector<uint32_t>> rowsStartingWith(const Table& t, const QString& field, const QString& key)
+{
+    if (key.isEmpty() || key.back() == QLatin1Char(' '))
+        return std::nullopt;
+    for (const QChar c : key)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x80)
+            return std::nullopt;
+    data::TableIndex* index = t.index();
+    if (!index)
+        return std::nullopt;
+    try {
+        return index->recordsWithKey(field.toStdString(), QVariant(key.toLatin1()), true);
+    } catch (const data::DataError&) {
+        return std::nullopt;   // an index in need of a rebuild: the walk answers
+    }
+}
+
+} // namespace
 
 ItemLookup::ItemLookup(QString dataFolder, int coyCode)
     : dataFolder_(std::move(dataFolder)), coyCode_(coyCode), tables_(dataFolder_)
@@ -30,10 +77,36 @@ ItemLookup::TagSearch ItemLookup::searchTag(const QString& tag, const QString& k
     if (key.isEmpty())
         return r;
     Table& t = tables_.get(kItemTable, tag);
-    if (!t.seek({key}, askLonger ? data::SeekMode::Partial : data::SeekMode::Exact))
-        return r;
+    const LeaveAfter leave(t);
     const int tagField = t.fieldIndex(tag);
     const int coyField = t.fieldIndex(QStringLiteral("COYCODE"));
+    // With the question, the keys that start with the text from the index:
+    // none answers at once, and one alone is the row itself or the longer
+    // key, told apart by reading it (the walk would read it and the row
+    // after it).  Several, or a row that no longer gives its key (deleted,
+    // or another lane changing it), are left to the walk.
+    if (askLonger) {
+        const std::optional<std::vector<uint32_t>> rows = rowsStartingWith(t, tag, key);
+        if (rows && rows->empty())
+            return r;
+        if (rows && rows->size() == 1) {
+            t.goTo(rows->front());
+            const QString code = t.field(tagField).asString();
+            if (!t.isDeleted() && code.startsWith(key)) {
+                if (t.field(coyField).asInteger() == coyCode_) {
+                    if (code == key) {
+                        r.found = true;
+                        r.exact = stock::readStockItem(t);
+                    } else {
+                        r.longer = true;
+                    }
+                }
+                return r;
+            }
+        }
+    }
+    if (!t.seek({key}, askLonger ? data::SeekMode::Partial : data::SeekMode::Exact))
+        return r;
     for (; !t.eof(); t.next()) {
         const QString code = t.field(tagField).asString();
         if (!code.startsWith(key) || (!askLonger && code != key))
@@ -99,6 +172,7 @@ std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const
     if (stkGroup.isEmpty())
         return std::nullopt;
     Table& t = tables_.get(kGroupTable, QStringLiteral("COYCODE"));
+    const LeaveAfter leave(t);
     if (!t.seek({coyCode_}))
         return std::nullopt;
     for (; !t.eof() && t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_; t.next()) {
@@ -114,6 +188,7 @@ std::optional<PriceTableRow> ItemLookup::priceTable(const QString& code) const
     if (code.isEmpty() || !tables_.exists(kPriceTable))
         return std::nullopt;
     Table& t = tables_.get(kPriceTable, QStringLiteral("PRODCODE"));
+    const LeaveAfter leave(t);
     if (!t.seek({code}))
         return std::nullopt;
     for (; !t.eof() && t.field(QStringLiteral("PRODCODE")).asString() == code; t.next()) {
@@ -131,10 +206,12 @@ std::vector<std::optional<PriceTableRow>> ItemLookup::priceTables(const QStringL
         if (!code.isEmpty())
             asked.push_back(code);
     std::vector<std::optional<PriceTableRow>> rows;
-    if (!asked.isEmpty() && tables_.exists(kPriceTable))
-        rows = stock::firstRowOfEachCode<PriceTableRow>(tables_.get(kPriceTable, QStringLiteral("PRODCODE")),
-                                                        QStringLiteral("PRODCODE"), coyCode_, asked,
-                                                        [](const Table& t) { return stock::readPriceTableRow(t); });
+    if (!asked.isEmpty() && tables_.exists(kPriceTable)) {
+        Table& t = tables_.get(kPriceTable, QStringLiteral("PRODCODE"));
+        const LeaveAfter leave(t);
+        rows = stock::firstRowOfEachCode<PriceTableRow>(t, QStringLiteral("PRODCODE"), coyCode_, asked,
+                                                        [](const Table& r) { return stock::readPriceTableRow(r); });
+    }
     std::vector<std::optional<PriceTableRow>> out(size_t(codes.size()));
     for (qsizetype i = 0, a = 0; i < codes.size(); ++i)
         if (!codes[i].isEmpty() && !rows.empty())
@@ -147,6 +224,7 @@ QString ItemLookup::stockLineDesc(const QString& stkLine) const
     if (stkLine.isEmpty())
         return {};
     Table& t = tables_.get(kStockLineTable, QStringLiteral("CNTRLCODE"));
+    const LeaveAfter leave(t);
     if (!t.seek({stkLine}))
         return {};
     for (; !t.eof() && t.field(QStringLiteral("CNTRLCODE")).asString() == stkLine; t.next())
@@ -172,6 +250,7 @@ std::vector<stock::SubRow> ItemLookup::subRowsByKey(const QString& column, const
     const bool tagged = t != nullptr;
     if (!tagged)
         t = &tables_.get(kItemRowTable);
+    const LeaveAfter leave(*t);
     const int key = t->fieldIndex(column);
     const int coy = t->fieldIndex(QStringLiteral("COYCODE"));
     if (key < 0 || coy < 0)

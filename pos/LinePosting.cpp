@@ -357,15 +357,31 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
     if (!item.isStock() || soldDelta == 0)
         return 0;
     Table& t = tables_.get(kItemTable, QStringLiteral("MATCODECOY"));
-    // The row the look-up found the item on, when it still holds the item.
-    if (!rowOfKey(t, item.recNo, QStringLiteral("MATCODECOY"), item.matCodeCoy))
-        throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
-    // edit() locks the row and reads it again, so the counters move from
-    // what other lanes last posted.
-    t.editRow([&](data::Table&) {
+    // The row is read under its lock, so the counters move from what other
+    // lanes last posted.
+    const auto move = [&](data::Table&) {
         t.field(QStringLiteral("ITEMSOLD")).setFloat(t.field(QStringLiteral("ITEMSOLD")).asFloat() + soldDelta);
         t.field(QStringLiteral("NOITEMS")).setFloat(t.field(QStringLiteral("NOITEMS")).asFloat() - soldDelta);
-    });
+    };
+    // The row the look-up found the item on, when it still holds the item:
+    // read once, under the lock.
+    if (item.recNo != 0 && item.recNo <= t.recordCount() && t.editAt(item.recNo)) {
+        if (t.field(QStringLiteral("MATCODECOY")).asString() == item.matCodeCoy) {
+            try {
+                move(t);
+                t.post();
+            } catch (...) {
+                t.cancel();
+                throw;
+            }
+            return soldDelta;
+        }
+        t.cancel();
+    }
+    // Else the row that holds the item now, as it would be found without it.
+    if (!t.seek({item.matCodeCoy}))
+        throw data::DataError("The item " + item.matCode.toStdString() + " is no longer in the item table.");
+    t.editRow(move);
     return soldDelta;
 }
 
@@ -413,13 +429,17 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     // The entry was charged from the item as it is now: its lines are
     // priced from the same facts.
     facts_.entered(code, r.itemFacts ? &*r.itemFacts : nullptr);
-    std::vector<DocketLine> lines;
-    try {
-        lines = r.docketLines ? *r.docketLines : docketLines(slipCoy);
-    } catch (const data::DataError& e) {
-        res.failure = failureText(e);
-        return res;
+    // The caller's lines when it read them, not copied.
+    std::vector<DocketLine> readLines;
+    if (!r.docketLines) {
+        try {
+            readLines = docketLines(slipCoy);
+        } catch (const data::DataError& e) {
+            res.failure = failureText(e);
+            return res;
+        }
     }
+    const std::vector<DocketLine>& lines = r.docketLines ? *r.docketLines : readLines;
 
     // The combo step: a component sold inside its deal.  A component
     // returned goes back at what the docket charged for it (the pricing).
@@ -852,12 +872,13 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
 {
     SettleResult res;
     facts_.useDocket(slipNo);
-    const std::vector<DocketLine> lines = standing ? *standing : currentLines(slipNo);
+    std::vector<DocketLine> readLines;
+    const std::vector<DocketLine>& lines = standing ? *standing : (readLines = currentLines(slipNo));
     const std::vector<PricingLine> in = pricingLines(lines, ctx);
     const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);
     std::optional<data::DataError> failed;
     std::vector<DocketLine> settled = lines;
-    std::vector<DocketLine> stored = lines;   // the lines as they now stand
+    std::vector<DocketLine> stored;   // the lines as they now stand, once one is rewritten
     uint32_t written = 0;   // lines rewritten
     bool gone = false;      // a line was no longer there
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -879,6 +900,8 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
             continue;
         const double moved = lineStockUnits(now) - lineStockUnits(was);
         try {
+            if (stored.empty())
+                stored = lines;
             if (!editLine(slipNo, was.tranCount, [&](Table& t) {
                     t.field(QStringLiteral("NETPRICE")).setFloat(now.netPrice);
                     t.field(QStringLiteral("GSTAMT")).setFloat(now.gstAmt);
@@ -926,9 +949,12 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
     res.headerNetAmt = net;
     // The kept lines become the lines as priced, when these were the lines
     // as they stood and the pricing's rewrites are all that moved the table.
+    // A pricing that rewrote nothing leaves them as they are: the next look
+    // at them compares the table with the stamp they were kept under, which
+    // any write since (another lane's, another program's) moves.
     if (failed || gone)
         kept_.reset();
-    else
+    else if (written > 0)
         keptLinesWritten(slipNo, written, 0, [&](std::vector<DocketLine>& kept) {
             kept = std::move(stored);
             return true;

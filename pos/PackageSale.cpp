@@ -71,7 +71,8 @@ PackageOutcome PackageSale::ConfirmPackageComponents(const StockItem& package, d
     // lines of their own.
     if (options)
         return PackageOutcome::Confirmed;
-    if (confirmed && ChangePackageDetails(package, packages, refund))
+    // The rows the confirmation was asked for are the ones written.
+    if (confirmed && changePackageDetails(package, rows, packages, refund))
         return PackageOutcome::Confirmed;
     return confirmed ? PackageOutcome::Failed : PackageOutcome::Declined;
 }
@@ -120,11 +121,22 @@ struct ComponentWrites {
 
 bool PackageSale::ChangePackageDetails(const StockItem& package, double packages, bool refund)
 {
+    std::vector<stock::SubRow> rows;
+    try {
+        rows = componentRows(package);
+    } catch (const data::DataError&) {
+        return false;
+    }
+    return changePackageDetails(package, rows, packages, refund);
+}
+
+bool PackageSale::changePackageDetails(const StockItem& package, const std::vector<stock::SubRow>& rows,
+                                       double packages, bool refund)
+{
     const QString code = package.matCode;
     ComponentWrites done;
     const QDate today = platform::appClock().today();
     try {
-        const std::vector<stock::SubRow> rows = componentRows(package);
         std::vector<std::pair<stock::SubRow, StockItem>> found;
         for (const stock::SubRow& r : rows) {
             if (std::optional<StockItem> item = lookup_.componentItem(r.itemCode))

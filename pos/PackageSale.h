@@ -91,6 +91,9 @@ public:
     std::vector<DocketLine> FindAllPackageItems(const QString& packageCode) const;
 
 private:
+    // ChangePackageDetails with the package's component rows as read.
+    bool changePackageDetails(const StockItem& package, const std::vector<stock::SubRow>& rows, double packages,
+                              bool refund);
     // Each component line of the package (an option's line passed over)
     // gets PACKITEMS raised by raisedBy(line) and its item's counters moved
     // by the same.

@@ -919,3 +919,83 @@ TEST_F(TableIndexTest, TablesOpenWithTheirCompoundIndexUnlessATestSaysNone)
 }
 
 } // namespace
+
+namespace {
+
+// A table left on no record: a seek that finds nothing has no record to go
+// back to, so it reads none and the table stays on none; a seek that finds
+// one is on it as before.
+TEST_F(TableIndexTest, ASeekThatFindsNothingOnATableLeftOnNoRecordReadsNoRow)
+{
+    index({"MATCODE"});
+    Table t;
+    t.open(folder, "Materials");
+    add(t, "A1", "one", 1, 1.0);
+    add(t, "B1", "two", 1, 2.0);
+    t.setOrder("MATCODE");
+    ASSERT_TRUE(t.seek({"B1"}));
+    t.leaveRecord();
+    EXPECT_EQ(t.recNo(), 0u);
+    EXPECT_TRUE(t.eof());
+    EXPECT_TRUE(t.bof());
+    const uint64_t before = recordsRead(t);
+    EXPECT_FALSE(t.seek({"C1"}));
+    EXPECT_FALSE(t.seek({"A"}, SeekMode::Exact));
+    EXPECT_EQ(recordsRead(t), before);
+    EXPECT_EQ(t.recNo(), 0u);
+    EXPECT_TRUE(t.eof());
+    ASSERT_TRUE(t.seek({"A1"}));
+    EXPECT_EQ(t.recNo(), 1u);
+    EXPECT_EQ(t.field("MATDESC").asString(), "one");
+    // On a record, the same seek goes back to it.
+    EXPECT_FALSE(t.seek({"C1"}));
+    EXPECT_EQ(t.recNo(), 1u);
+}
+
+// editAt: the row as it stands under its lock (another handle's change
+// made after this one last read it), ready to change; a deleted row is not
+// edited and is left unlocked; no such record is an error.
+TEST_F(TableIndexTest, EditAtReadsTheRowUnderItsLockAndLeavesADeletedOneAlone)
+{
+    index({"MATCODE"});
+    Table t;
+    t.open(folder, "Materials");
+    add(t, "A1", "one", 1, 1.0);
+    add(t, "B1", "two", 1, 2.0);
+    add(t, "C1", "three", 1, 3.0);
+    t.goTo(2);
+    Table other;
+    other.open(folder, "Materials");
+    other.setLockWait(0);
+    other.goTo(2);
+    other.editRow([](Table& r) { r.field("PRICE").setFloat(5); });
+    other.goTo(3);
+    other.deleteRecord();
+
+    ASSERT_TRUE(t.editAt(2));
+    EXPECT_EQ(t.state(), TableState::Edit);
+    EXPECT_EQ(t.recNo(), 2u);
+    EXPECT_EQ(t.field("PRICE").asFloat(), 5);
+    // Held: another handle cannot change the row meanwhile.
+    other.goTo(2);
+    EXPECT_THROW(other.edit(), DataError);
+    t.field("PRICE").setFloat(t.field("PRICE").asFloat() + 1);
+    t.post();
+    Table fresh;
+    fresh.open(folder, "Materials");
+    fresh.goTo(2);
+    EXPECT_EQ(fresh.field("PRICE").asFloat(), 6);
+
+    EXPECT_FALSE(t.editAt(3));
+    EXPECT_EQ(t.state(), TableState::Browse);
+    EXPECT_EQ(t.recNo(), 3u);
+    EXPECT_TRUE(t.isDeleted());
+    other.goTo(3);
+    other.recall();   // not left locked
+    EXPECT_FALSE(other.isDeleted());
+
+    EXPECT_THROW(t.editAt(0), DataError);
+    EXPECT_THROW(t.editAt(4), DataError);
+}
+
+} // namespace

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace sale_entry_test {
 
 using namespace brindle;
@@ -56,6 +58,74 @@ TEST(ItemLookup, CodeThenTypedTextThenBarCode)
     EXPECT_TRUE(lookup.find("9400000000017"));
     EXPECT_FALSE(lookup.find("PLAI"));
     EXPECT_FALSE(ItemLookup(shop.dataDir, 3).find("PLAIN"));
+}
+
+// The question of a longer code asked with the look-up, over the item rows
+// a code's keys can stand on: the row alone, with a longer key of the
+// company or of another, a deleted row, duplicates, and a bar code.  Each
+// case's codes start with letters of their own.
+TEST(ItemLookup, TellsALongerCodeWhateverTheRowsOfTheKey)
+{
+    struct Row {
+        const char* code;
+        int coy;
+        bool deleted;
+        const char* barCode;
+    };
+    struct Case {
+        const char* typed;
+        std::vector<Row> rows;
+        const char* found;   // MATCODE of the item found, or nullptr
+        bool byBarCode;
+        bool longer;
+    };
+    const std::vector<Case> cases = {
+        {"QA1", {{"QA1", 1, false, ""}}, "QA1", false, false},
+        {"qa1 ", {}, "QA1", false, false},   // the rows of the case above
+        {"QB1", {{"QB1", 1, false, ""}, {"QB12", 1, false, ""}}, "QB1", false, true},
+        {"QC1", {{"QC1", 1, false, ""}, {"QC12", 2, false, ""}}, "QC1", false, false},
+        {"QD1", {{"QD12", 1, false, ""}}, nullptr, false, true},
+        {"QE1", {{"QE12", 2, false, ""}}, nullptr, false, false},
+        {"QF1", {{"QF1", 2, false, ""}}, nullptr, false, false},
+        {"QG1", {{"QG1", 1, true, ""}}, nullptr, false, false},
+        {"QH1", {{"QH12", 1, true, ""}}, nullptr, false, false},
+        {"QI1", {{"QI1", 1, true, ""}, {"QI12", 1, false, ""}}, nullptr, false, true},
+        {"QJ1", {{"QJ1", 2, false, ""}, {"QJ1", 1, false, ""}}, "QJ1", false, false},
+        {"QKBAR", {{"QK5", 1, false, "QKBAR1"}}, nullptr, false, true},
+        {"QKBAR1", {}, "QK5", true, false},
+        {"QZ", {}, nullptr, false, false},
+    };
+    FixtureShop shop;
+    for (const Case& c : cases) {
+        for (const Row& r : c.rows) {
+            const uint32_t rec = shop.insert("Materials.DBF",
+                {{"MATCODE", r.code}, {"COYCODE", r.coy}, {"MATACTIVE", 1}, {"MATDESC", r.code},
+                 {"MATCODECOY", QString("%1-%2-%3").arg(r.code).arg(r.coy).arg(r.deleted)},
+                 {"BARCODE", r.barCode}, {"MATPRICE", 1.0}});
+            if (r.deleted) {
+                data::Table t;
+                t.open(shop.dataDir, "Materials.DBF");
+                t.goTo(rec);
+                t.deleteRecord();
+            }
+        }
+    }
+    ItemLookup lookup(shop.dataDir, 1);
+    for (int pass = 0; pass < 2; ++pass) {   // again, the tables standing where the first pass left them
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            bool longer = !c.longer;
+            const std::optional<FoundItem> f = lookup.find(c.typed, &longer);
+            EXPECT_EQ(longer, c.longer);
+            EXPECT_EQ(lookup.startsALongerCode(c.typed), c.longer);
+            ASSERT_EQ(f.has_value(), c.found != nullptr);
+            if (f) {
+                EXPECT_EQ(f->item.matCode, c.found);
+                EXPECT_EQ(f->item.coyCode, 1);
+                EXPECT_EQ(f->byBarCode, c.byBarCode);
+            }
+        }
+    }
 }
 
 TEST(ItemLookup, PromptNoteIsTheItemsOwnRow)
@@ -532,6 +602,73 @@ TEST(AfterPosting, FailedHeaderWriteIsReported)
     EXPECT_TRUE(counter->lines().empty());
     EXPECT_EQ(shop.inStock("PLAIN"), 100);
     EXPECT_EQ(shop.sold("PLAIN"), 0);
+}
+
+// The item's counters move on the row that holds the item when the entry
+// is posted, as it stands then: another writer's counts between the
+// look-up and the posting kept, a row deleted and the item added again
+// found anew, and an item gone altogether refused with nothing written.
+TEST(AfterPosting, CountersMoveOnTheItemRowAsItStandsWhenPosted)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& dataDir)> meanwhile;
+        bool posted;
+        double sold;      // ITEMSOLD of the item's live row afterwards
+        double inStock;   // NOITEMS of it
+    };
+    const auto onPlain = [](const QString& dataDir, const std::function<void(data::Table&)>& act) {
+        data::Table t;
+        t.open(dataDir, "Materials.DBF");
+        ASSERT_TRUE(t.locate({"MATCODE"}, {"PLAIN"}));
+        act(t);
+    };
+    const std::vector<Case> cases = {
+        {"untouched", [](const QString&) {}, true, 2, 98},
+        {"counted meanwhile",
+         [&](const QString& dir) {
+             onPlain(dir, [](data::Table& t) {
+                 t.editRow([](data::Table& r) {
+                     r.field("ITEMSOLD").setFloat(5);
+                     r.field("NOITEMS").setFloat(90);
+                 });
+             });
+         },
+         true, 7, 88},
+        {"added again",
+         [&](const QString& dir) {
+             onPlain(dir, [](data::Table& t) { t.deleteRecord(); });
+             data::Table t;
+             t.open(dir, "Materials.DBF");
+             t.append();
+             t.field("MATCODE").setString("PLAIN");
+             t.field("MATCODECOY").setString("PLAIN-1");
+             t.field("COYCODE").setInteger(1);
+             t.field("MATACTIVE").setInteger(1);
+             t.field("MATDESC").setString("Plain loaf");
+             t.field("MATPRICE").setFloat(2.50);
+             t.field("ITEMSOLD").setFloat(10);
+             t.field("NOITEMS").setFloat(50);
+             t.post();
+         },
+         true, 12, 48},
+        {"gone", [&](const QString& dir) { onPlain(dir, [](data::Table& t) { t.deleteRecord(); }); }, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureShop shop;
+        auto counter = shop.openCounter();
+        SaleEntry& e = counter->entry();
+        e.MatCodeEditChange("PLAIN");
+        e.setNoUnitsText("2");
+        c.meanwhile(shop.dataDir);
+        if (!c.posted)
+            shop.dialogs.answer(platform::Answer::No, EntryText::TryAgain);
+        EXPECT_EQ(e.UpDateEntry(), c.posted);
+        EXPECT_EQ(counter->lines().size(), c.posted ? 1u : 0u);
+        EXPECT_EQ(shop.sold("PLAIN"), c.sold);
+        EXPECT_EQ(shop.inStock("PLAIN"), c.inStock);
+    }
 }
 
 // Mend: a code that starts a longer one waits for Enter or a pause; the
