@@ -3,6 +3,7 @@
 #include "data/RowLog.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/TableImpl.h"
+#include "platform/FileStamps.h"
 #include "platform/FileSystemKind.h"
 
 #include <QDir>
@@ -792,6 +793,11 @@ void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
     // the mark, whether or not the rows read show it.
     if (headerMap)
         cacheMark = changeMark();
+    // A row read alone (a seek's, a jump's) is one a failed seek may stay on:
+    // the stamps that tell whether another program wrote it since.
+    cacheStamp.reset();
+    if (n == 1 && shared() && headerMap)
+        cacheStamp = settledFileStamp();
     ++blockReads;
     size_t got = readRows(start, n, cache.data());
     if (got == 0 && n > 1) {
@@ -803,15 +809,43 @@ void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
     cacheCount = uint32_t(got / len);
 }
 
+std::optional<Table::Impl::FileStamp> Table::Impl::fileStamp() const
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return FileStamp {ns(st.st_mtim), ns(st.st_ctim), int64_t(st.st_size)};
+}
+
+std::optional<Table::Impl::FileStamp> Table::Impl::settledFileStamp() const
+{
+    // The clock first: a write after it is stamped at its tick or later, so
+    // stamps a tick older than it are given to no write after the stat.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    const platform::StampClock clock = platform::stampClock(
+        localFile ? platform::FileSystemKind::Local : platform::FileSystemKind::Shared, st.st_mtim);
+    const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    const int64_t before = std::min(ns(now), clock.nowNs);
+    if (ns(st.st_mtim) + clock.tickNs > before || ns(st.st_ctim) + clock.tickNs > before)
+        return std::nullopt;
+    return FileStamp {ns(st.st_mtim), ns(st.st_ctim), int64_t(st.st_size)};
+}
+
 bool Table::Impl::keptRowOf(uint32_t r)
 {
     // As loadRecord takes a row from the block read ahead (rows held by a
     // batch or appended by one are no reads anyway).
     if (r == 0 || r < cacheFirst || r >= cacheFirst + cacheCount || isHeld(r) || isAppended(r))
         return false;
-    if (shared() && !(headerMap && changeMark() == cacheMark))
+    if (shared() && !(headerMap && changeMark() == cacheMark && cacheStamp))
         return false;
     const size_t len = header.recordLength;
+    keptStamp = cacheStamp;
     keptRow.assign(cache.begin() + ptrdiff_t(size_t(r - cacheFirst) * len),
                    cache.begin() + ptrdiff_t(size_t(r - cacheFirst + 1) * len));
     keptMark = cacheMark;
@@ -823,10 +857,14 @@ bool Table::Impl::restoreKeptRow(uint32_t r)
     // Checked after the seek: a change by any lane meanwhile moved the mark.
     if (shared() && !(headerMap && changeMark() == keptMark))
         return false;
+    // Another program's write moves no mark: the file's stamps tell of it.
+    if (shared() && !(keptStamp && fileStamp() == keptStamp))
+        return false;
     cache.swap(keptRow);
     cacheFirst = r;
     cacheCount = 1;
     cacheMark = keptMark;
+    cacheStamp = keptStamp;
     rec.assign(cache.begin(), cache.end());
     recno = r;
     return true;
