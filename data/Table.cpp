@@ -567,6 +567,7 @@ bool Table::Impl::holdsRecord(uint32_t r)
 
 void Table::Impl::mapHeader()
 {
+    sinceStamp.reset();
     const size_t length = size_t(sysconf(_SC_PAGESIZE));
     void* p = mmap(nullptr, length, writable ? PROT_READ | PROT_WRITE : PROT_READ, MAP_SHARED, fd, 0);
     if (p == MAP_FAILED)
@@ -577,6 +578,7 @@ void Table::Impl::mapHeader()
 
 void Table::Impl::unmapHeader()
 {
+    sinceStamp.reset();
     if (headerMap)
         munmap(headerMap, headerMapLength);
     headerMap = nullptr;
@@ -793,11 +795,16 @@ void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
     // the mark, whether or not the rows read show it.
     if (headerMap)
         cacheMark = changeMark();
-    // A row read alone (a seek's, a jump's) is one a failed seek may stay on:
-    // the stamps that tell whether another program wrote it since.
+    // The stamps that tell whether another program wrote the rows since
+    // (for a failed seek that would stay on one): those taken before an
+    // earlier read serve while they stand, and are taken afresh before a
+    // row read alone once a look found them moved.
     cacheStamp.reset();
-    if (n == 1 && shared() && headerMap)
-        cacheStamp = settledFileStamp();
+    if (shared() && headerMap) {
+        if (!sinceStamp && n == 1)
+            sinceStamp = settledFileStamp();
+        cacheStamp = sinceStamp;
+    }
     ++blockReads;
     size_t got = readRows(start, n, cache.data());
     if (got == 0 && n > 1) {
@@ -855,11 +862,12 @@ bool Table::Impl::keptRowOf(uint32_t r)
 bool Table::Impl::restoreKeptRow(uint32_t r)
 {
     // Checked after the seek: a change by any lane meanwhile moved the mark.
-    if (shared() && !(headerMap && changeMark() == keptMark))
-        return false;
     // Another program's write moves no mark: the file's stamps tell of it.
-    if (shared() && !(keptStamp && fileStamp() == keptStamp))
+    // Either moved, the stamps held are taken afresh before a later read.
+    if (shared() && !(headerMap && changeMark() == keptMark && keptStamp && fileStamp() == keptStamp)) {
+        sinceStamp.reset();
         return false;
+    }
     cache.swap(keptRow);
     cacheFirst = r;
     cacheCount = 1;

@@ -199,8 +199,10 @@ struct Table::Impl {
     // same ones (the file system's clock has ticked on since the last
     // write); empty otherwise.
     std::optional<FileStamp> settledFileStamp() const;
-    // The stamps before the block read ahead was read, when settled and
-    // taken (a block of one, the read of a seek or a jump).
+    // Settled stamps taken before some read of this open, and not seen to
+    // move since: every row read later was read after them.
+    std::optional<FileStamp> sinceStamp;
+    // Stamps taken before the block read ahead was read, when there are.
     std::optional<FileStamp> cacheStamp;
     std::optional<FileStamp> keptStamp;
     void mapHeader();
