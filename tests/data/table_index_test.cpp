@@ -22,6 +22,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -366,6 +367,28 @@ struct FineStamps {
     FineStamps& operator=(const FineStamps&) = delete;
 };
 
+// Runs `change` in a process of its own, as another program that knows
+// nothing of the lanes would; true when it did all it meant to.
+bool inAnotherProgram(const std::function<bool()>& change)
+{
+    const pid_t other = fork();
+    if (other == 0) {
+        alarm(20);
+        _exit(change() ? 0 : 1);
+    }
+    int status = 0;
+    return other > 0 && waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another program's write of bytes at `at` of the file, in place.
+bool writeInPlace(const QString& path, off_t at, const std::string& bytes)
+{
+    return inAnotherProgram([&] {
+        const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR);
+        return fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), at) == ssize_t(bytes.size());
+    });
+}
+
 // A seek that finds nothing leaves the table on its record as the file now
 // holds it: taken from what the table holds when no lane changed a row
 // since it was read, read again when one did (before the seek or while it
@@ -503,24 +526,15 @@ TEST_F(TableIndexTest, AFailedSeekSeesAnotherProgramsWriteInPlace)
                 ASSERT_EQ(reader.field("MATDESC").asString(), "D4");
                 const auto& h = TableInternals::of(reader).header;
                 const off_t row = off_t(h.headerLength) + 4 * off_t(h.recordLength);
-                const pid_t other = fork();
-                if (other == 0) {
-                    alarm(20);
-                    const int fd = ::open(dbf.toLocal8Bit().constData(), O_RDWR);
-                    bool ok = fd >= 0;
-                    if (ok && c.change == Change::Rewrite) {
-                        const char text[] = "elsewhere           ";
-                        ok = ::pwrite(fd, text, 20, row + 11) == 20;   // MATDESC, after the flag and MATCODE
-                    } else if (ok && c.change == Change::Delete) {
-                        ok = ::pwrite(fd, "*", 1, row) == 1;
-                    } else if (ok) {
-                        ok = ::ftruncate(fd, row) == 0;
-                    }
-                    _exit(ok ? 0 : 1);
-                }
-                int status = 0;
-                ASSERT_EQ(waitpid(other, &status, 0), other);
-                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+                // MATDESC lies after the deletion flag and MATCODE.
+                bool done = false;
+                if (c.change == Change::Rewrite)
+                    done = writeInPlace(dbf, row + 11, "elsewhere           ");
+                else if (c.change == Change::Delete)
+                    done = writeInPlace(dbf, row, "*");
+                else
+                    done = inAnotherProgram([&] { return ::truncate(dbf.toLocal8Bit().constData(), row) == 0; });
+                ASSERT_TRUE(done);
                 if (c.change == Change::CutShort) {
                     EXPECT_THROW(reader.seek({"ZZZ"}, mode), DataError);
                 } else {
@@ -534,6 +548,46 @@ TEST_F(TableIndexTest, AFailedSeekSeesAnotherProgramsWriteInPlace)
             }
             brindle::testing::writeAll(dbf, original);
         }
+    }
+}
+
+// Another program writes the row a reader sits on, again and again: each
+// failed seek after a write shows it, and one after none keeps the row as
+// read.
+TEST_F(TableIndexTest, AFailedSeekSeesEachOfAnotherProgramsWritesInTurn)
+{
+    const FineStamps fine;
+    struct Step {
+        const char* written;   // MATDESC as the program writes it; null: no write
+        const char* expected;
+        bool readAgain;
+    };
+    const Step steps[] = {
+        {nullptr, "D4", false},
+        {"elsewhere", "elsewhere", true},
+        {nullptr, "elsewhere", false},
+        {"once more", "once more", true},
+        {"and again", "and again", true},
+        {nullptr, "and again", false},
+    };
+    addSpreadCodesAndARun();
+    const QString dbf = findTableFile(folder, "Materials");
+    Table reader;
+    reader.open(folder, "Materials");
+    reader.setOrder("MATCODE");
+    reader.goTo(5);
+    const auto& h = TableInternals::of(reader).header;
+    const off_t desc = off_t(h.headerLength) + 4 * off_t(h.recordLength) + 11;
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(++n));
+        if (s.written)
+            ASSERT_TRUE(writeInPlace(dbf, desc, QString(s.written).leftJustified(20).toStdString()));
+        const uint64_t reads = TableInternals::of(reader).rowReads;
+        EXPECT_FALSE(reader.seek({"ZZZ"}));
+        EXPECT_EQ(reader.recNo(), 5u);
+        EXPECT_EQ(reader.field("MATDESC").asString().toStdString(), s.expected);
+        EXPECT_EQ(TableInternals::of(reader).rowReads > reads, s.readAgain);
     }
 }
 
