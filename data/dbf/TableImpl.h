@@ -178,13 +178,33 @@ struct Table::Impl {
     void readAhead(uint32_t start, uint32_t n, uint32_t needed);
     void invalidateCache() { cacheCount = 0; }
     // The row of record r as the block read ahead holds it, kept aside with
-    // the change mark it was read under (false when the block does not
-    // hold it good now); restoreKeptRow puts it back as the current record
-    // and a block of one, when the mark still stands (false otherwise).
+    // the change mark and the file's stamps it was read under (false when
+    // the block does not hold it good now, or its stamps were not taken);
+    // restoreKeptRow puts it back as the current record and a block of
+    // one, when the mark and the stamps still stand (false otherwise).
     bool keptRowOf(uint32_t r);
     bool restoreKeptRow(uint32_t r);
     std::vector<uint8_t> keptRow;
     uint32_t keptMark = 0;
+    // The file's stamps: another program writes rows without moving the
+    // change mark, but not without moving these.
+    struct FileStamp {
+        int64_t modifiedNs = 0;
+        int64_t changedNs = 0;
+        int64_t size = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    std::optional<FileStamp> fileStamp() const;
+    // The stamps just before a read, when no later write can be given the
+    // same ones (the file system's clock has ticked on since the last
+    // write); empty otherwise.
+    std::optional<FileStamp> settledFileStamp() const;
+    // Settled stamps taken before some read of this open, and not seen to
+    // move since: every row read later was read after them.
+    std::optional<FileStamp> sinceStamp;
+    // Stamps taken before the block read ahead was read, when there are.
+    std::optional<FileStamp> cacheStamp;
+    std::optional<FileStamp> keptStamp;
     void mapHeader();
     void unmapHeader();
     uint32_t changeMark() const;

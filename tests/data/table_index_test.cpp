@@ -9,6 +9,8 @@
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "data/dbf/TableImpl.h"
+#include "platform/FileStamps.h"
+#include "FileBytes.h"
 #include "TagChecks.h"
 
 #include <QDate>
@@ -17,7 +19,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -346,12 +351,53 @@ TEST_F(TableIndexTest, ForEachEqualSeesOtherLanesRowsAndReadsARowBeingEdited)
 
 // ------------------------------------------------------------------ seek
 
+// While it lives, file stamps are taken as a file system's whose clock
+// ticks by the nanosecond.
+struct FineStamps {
+    FineStamps()
+    {
+        brindle::platform::setStampClockProbe([](const timespec&) {
+            timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            return brindle::platform::StampClock {int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec, 1};
+        });
+    }
+    ~FineStamps() { brindle::platform::setStampClockProbe({}); }
+    FineStamps(const FineStamps&) = delete;
+    FineStamps& operator=(const FineStamps&) = delete;
+};
+
+// Runs `change` in a process of its own, as another program that knows
+// nothing of the lanes would; true when it did all it meant to.
+bool inAnotherProgram(const std::function<bool()>& change)
+{
+    const pid_t other = fork();
+    if (other == 0) {
+        alarm(20);
+        _exit(change() ? 0 : 1);
+    }
+    int status = 0;
+    return other > 0 && waitpid(other, &status, 0) == other && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another program's write of bytes at `at` of the file, in place.
+bool writeInPlace(const QString& path, off_t at, const std::string& bytes)
+{
+    return inAnotherProgram([&] {
+        const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR);
+        return fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), at) == ssize_t(bytes.size());
+    });
+}
+
 // A seek that finds nothing leaves the table on its record as the file now
 // holds it: taken from what the table holds when no lane changed a row
 // since it was read, read again when one did (before the seek or while it
-// looked, here from inside the filter the seek asks).
+// looked, here from inside the filter the seek asks).  On a file system
+// whose clock ticks by the nanosecond, so that the row read is read after
+// the last write's tick.
 TEST_F(TableIndexTest, AFailedSeekStaysOnItsRecordAsTheFileNowHoldsIt)
 {
+    const FineStamps fine;
     enum class Write { None, BeforeSeek, DuringSeek };
     struct Case {
         const char* name;
@@ -441,6 +487,144 @@ TEST_F(TableIndexTest, AKeyAnotherLaneAddsAfterAFailedSeekIsFound)
     ASSERT_TRUE(reader.seek({"NEW"}));
     EXPECT_EQ(reader.recNo(), 48u);
     EXPECT_EQ(reader.field("MATDESC").asString(), "added");
+}
+
+// Another program (one that knows nothing of the lanes' change mark) writes
+// the table file in place, in a process of its own, while a reader sits on
+// record 5: a seek that finds nothing then leaves the reader on record 5 as
+// the file holds it now, in either mode that stays put, and a step on from
+// it goes where reading would.  A file cut short under the record is no
+// record to stay on.
+TEST_F(TableIndexTest, AFailedSeekSeesAnotherProgramsWriteInPlace)
+{
+    const FineStamps fine;   // the row is kept unless the stamps tell otherwise
+    enum class Change { Rewrite, Delete, CutShort };
+    struct Case {
+        const char* name;
+        Change change;
+        const char* expected;   // MATDESC after the seek
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"the row's text rewritten", Change::Rewrite, "elsewhere", false},
+        {"the row marked deleted", Change::Delete, "D4", true},
+        {"the file cut short before the row", Change::CutShort, nullptr, false},
+    };
+    const std::pair<const char*, SeekMode> modes[] = {{"exact", SeekMode::Exact}, {"partial", SeekMode::Partial}};
+    addSpreadCodesAndARun();
+    const QString dbf = findTableFile(folder, "Materials");
+    const QByteArray original = brindle::testing::readAll(dbf);
+    ASSERT_FALSE(original.isEmpty());
+    for (const Case& c : cases) {
+        for (const auto& [modeName, mode] : modes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + modeName);
+            {
+                Table reader;
+                reader.open(folder, "Materials");
+                reader.setOrder("MATCODE");
+                reader.goTo(5);
+                ASSERT_EQ(reader.field("MATDESC").asString(), "D4");
+                const auto& h = TableInternals::of(reader).header;
+                const off_t row = off_t(h.headerLength) + 4 * off_t(h.recordLength);
+                // MATDESC lies after the deletion flag and MATCODE.
+                bool done = false;
+                if (c.change == Change::Rewrite)
+                    done = writeInPlace(dbf, row + 11, "elsewhere           ");
+                else if (c.change == Change::Delete)
+                    done = writeInPlace(dbf, row, "*");
+                else
+                    done = inAnotherProgram([&] { return ::truncate(dbf.toLocal8Bit().constData(), row) == 0; });
+                ASSERT_TRUE(done);
+                if (c.change == Change::CutShort) {
+                    EXPECT_THROW(reader.seek({"ZZZ"}, mode), DataError);
+                } else {
+                    EXPECT_FALSE(reader.seek({"ZZZ"}, mode));
+                    EXPECT_EQ(reader.recNo(), 5u);
+                    EXPECT_EQ(reader.field("MATDESC").asString().toStdString(), c.expected);
+                    EXPECT_EQ(reader.isDeleted(), c.deleted);
+                    reader.next();
+                    EXPECT_EQ(reader.recNo(), 15u);
+                }
+            }
+            brindle::testing::writeAll(dbf, original);
+        }
+    }
+}
+
+// Another program writes the row a reader sits on, again and again: each
+// failed seek after a write shows it, and one after none keeps the row as
+// read.
+TEST_F(TableIndexTest, AFailedSeekSeesEachOfAnotherProgramsWritesInTurn)
+{
+    const FineStamps fine;
+    struct Step {
+        const char* written;   // MATDESC as the program writes it; null: no write
+        const char* expected;
+        bool readAgain;
+    };
+    const Step steps[] = {
+        {nullptr, "D4", false},
+        {"elsewhere", "elsewhere", true},
+        {nullptr, "elsewhere", false},
+        {"once more", "once more", true},
+        {"and again", "and again", true},
+        {nullptr, "and again", false},
+    };
+    addSpreadCodesAndARun();
+    const QString dbf = findTableFile(folder, "Materials");
+    Table reader;
+    reader.open(folder, "Materials");
+    reader.setOrder("MATCODE");
+    reader.goTo(5);
+    const auto& h = TableInternals::of(reader).header;
+    const off_t desc = off_t(h.headerLength) + 4 * off_t(h.recordLength) + 11;
+    int n = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(++n));
+        if (s.written)
+            ASSERT_TRUE(writeInPlace(dbf, desc, QString(s.written).leftJustified(20).toStdString()));
+        const uint64_t reads = TableInternals::of(reader).rowReads;
+        EXPECT_FALSE(reader.seek({"ZZZ"}));
+        EXPECT_EQ(reader.recNo(), 5u);
+        EXPECT_EQ(reader.field("MATDESC").asString().toStdString(), s.expected);
+        EXPECT_EQ(TableInternals::of(reader).rowReads > reads, s.readAgain);
+    }
+}
+
+// A write is stamped with the file system's clock at its tick: a row read
+// in the tick of the last write may be written again, by a program that
+// moves no change mark, without moving the file's stamps.  Such a row is
+// read again after a failed seek; one read a tick after it is kept.
+TEST_F(TableIndexTest, AFailedSeekReadsAgainARowReadInTheTickOfTheLastWrite)
+{
+    struct Case {
+        const char* name;
+        int64_t tickNs;
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"stamps by the nanosecond", 1, false},
+        {"stamps by the hour", 3'600'000'000'000, true},
+    };
+    addSpreadCodesAndARun();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        brindle::platform::setStampClockProbe([&](const timespec&) {
+            timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            return brindle::platform::StampClock {int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec, c.tickNs};
+        });
+        Table reader;
+        reader.open(folder, "Materials");
+        reader.setOrder("MATCODE");
+        reader.goTo(5);
+        const uint64_t reads = TableInternals::of(reader).rowReads;
+        EXPECT_FALSE(reader.seek({"ZZZ"}));
+        EXPECT_EQ(reader.recNo(), 5u);
+        EXPECT_EQ(reader.field("MATDESC").asString().toStdString(), "D4");
+        EXPECT_EQ(TableInternals::of(reader).rowReads > reads, c.readAgain);
+        brindle::platform::setStampClockProbe({});
+    }
 }
 
 // A long run of neighbouring rows (a company's items) is read a block at a
