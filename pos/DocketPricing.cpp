@@ -32,11 +32,25 @@ struct Group {
     std::vector<size_t> refunds;
 };
 
-QString groupKey(const PricingLine& l)
+// A set by its number, any other line by its item's code.
+struct GroupKey {
+    bool set = false;
+    int setNumber = 0;
+    QString code;
+
+    bool operator<(const GroupKey& o) const
+    {
+        if (set != o.set)
+            return set < o.set;
+        return set ? setNumber < o.setNumber : code < o.code;
+    }
+};
+
+GroupKey groupKey(const PricingLine& l)
 {
     if (l.rule == LineRule::Set)
-        return QStringLiteral("set:") + QString::number(l.setNumber);
-    return QStringLiteral("item:") + l.code;
+        return {true, l.setNumber, {}};
+    return {false, 0, l.code};
 }
 
 // Units of each item returned, by item code.
@@ -54,6 +68,11 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
     Returned left = removed;
     for (size_t i = n; i-- > 0;) {
         const double u = lines[g.sales[i]].units;
+        if (removed.empty()) {
+            // Nothing taken back.
+            kept[i] = u - std::min(u, 0.0);
+            continue;
+        }
         double& l = left[lines[g.sales[i]].code];
         const double back = std::min(u, std::max(l, 0.0));
         kept[i] = u - back;
@@ -241,7 +260,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
     for (size_t i = 0; i < lines.size(); ++i)
         out[i] = {lines[i].amount, lines[i].gst};
 
-    std::map<QString, Group> groups;
+    std::map<GroupKey, Group> groups;
     for (size_t i = 0; i < lines.size(); ++i) {
         const PricingLine& l = lines[i];
         if (!itemLine(l))
@@ -267,8 +286,9 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             continue;
         }
         Returned sold;
-        for (size_t i : g.sales)
-            sold[lines[i].code] += lines[i].units;
+        if (!g.refunds.empty())
+            for (size_t i : g.sales)
+                sold[lines[i].code] += lines[i].units;
         const std::vector<double> charges = saleCharges(lines, g, {}, gst);
         for (size_t k = 0; k < g.sales.size(); ++k) {
             // A detail item's sale line stands; its GST is worked out again.
@@ -318,6 +338,10 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
     }
 
     // Docket discounts and surcharges, each on the lines before it.
+    const auto firstVoucher = std::find_if(lines.begin(), lines.end(),
+                                           [](const PricingLine& l) { return l.rule == LineRule::Voucher; });
+    if (firstVoucher == lines.end())
+        return out;
     VoucherBase base;
     std::set<QString> soldBefore;
     for (size_t i = 0; i < lines.size(); ++i) {

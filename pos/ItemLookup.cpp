@@ -136,19 +136,19 @@ std::optional<FoundItem> ItemLookup::find(const QString& typed, bool* startsLong
         return std::nullopt;
     const bool ask = startsLonger != nullptr;
     std::optional<FoundItem> found;
-    const TagSearch code = searchTag(QStringLiteral("MATCODE"), s, ask);
+    TagSearch code = searchTag(QStringLiteral("MATCODE"), s, ask);
     if (code.found)
-        found = FoundItem{code.exact, false};
+        found = FoundItem{std::move(code.exact), false};
     if (!found && typed.size() >= 4 && typed != s) {
-        const TagSearch asTyped = searchTag(QStringLiteral("MATCODE"), typed, false);
+        TagSearch asTyped = searchTag(QStringLiteral("MATCODE"), typed, false);
         if (asTyped.found)
-            found = FoundItem{asTyped.exact, false};
+            found = FoundItem{std::move(asTyped.exact), false};
     }
     if (found && !ask)
         return found;
-    const TagSearch bar = searchTag(QStringLiteral("BARCODE"), s, ask);
+    TagSearch bar = searchTag(QStringLiteral("BARCODE"), s, ask);
     if (!found && bar.found)
-        found = FoundItem{bar.exact, true};
+        found = FoundItem{std::move(bar.exact), true};
     if (ask)
         *startsLonger = code.longer || bar.longer;
     return found;
@@ -156,8 +156,8 @@ std::optional<FoundItem> ItemLookup::find(const QString& typed, bool* startsLong
 
 std::optional<StockItem> ItemLookup::byCode(const QString& matCode) const
 {
-    const TagSearch r = searchTag(QStringLiteral("MATCODE"), matCode, false);
-    return r.found ? std::optional<StockItem>(r.exact) : std::nullopt;
+    TagSearch r = searchTag(QStringLiteral("MATCODE"), matCode, false);
+    return r.found ? std::optional<StockItem>(std::move(r.exact)) : std::nullopt;
 }
 
 bool ItemLookup::startsALongerCode(const QString& typed) const
@@ -291,8 +291,8 @@ std::optional<StockItem> ItemLookup::componentItem(const QString& itemCode) cons
         return std::nullopt;
     if (std::optional<StockItem> byItemCode = byCode(itemCode))
         return byItemCode;
-    const TagSearch bar = searchTag(QStringLiteral("BARCODE"), itemCode, false);
-    return bar.found ? std::optional<StockItem>(bar.exact) : std::nullopt;
+    TagSearch bar = searchTag(QStringLiteral("BARCODE"), itemCode, false);
+    return bar.found ? std::optional<StockItem>(std::move(bar.exact)) : std::nullopt;
 }
 
 // The prompt is the row of the item's own code marked EDITION "PROMPT";

@@ -63,9 +63,9 @@ bool keptAtTheEntrysPrice(const DocketLine& l, const PostingRequest& r)
            && (l.listPrice == 0 || Money::cents(l.listPrice) == Money::cents(r.item.matPrice));
 }
 
-std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, const PostingRequest& r)
+std::vector<const DocketLine*> linesEntryMayJoin(const std::vector<DocketLine>& lines, const PostingRequest& r)
 {
-    std::vector<DocketLine> out;
+    std::vector<const DocketLine*> out;
     for (const DocketLine& l : lines) {
         if (!l.packId.trimmed().isEmpty() || l.discount != 0)
             continue;
@@ -73,7 +73,7 @@ std::vector<DocketLine> linesEntryMayJoin(const std::vector<DocketLine>& lines, 
             continue;
         const bool refundLine = l.netPrice < 0 ? l.noItems >= 0 : l.noItems < 0;
         if (r.refund ? refundLine : !lineIsReturn(l))
-            out.push_back(l);
+            out.push_back(&l);
     }
     return out;
 }
@@ -89,13 +89,13 @@ const DocketLine* lineNumbered(const std::vector<DocketLine>& lines, qint64 tran
 // The line a further entry of a combo component joins: the last line of the
 // item it may join (its direction and exemption), never the item's first line
 // on the docket, which holds the units sold at the deal's price.
-const DocketLine* lastComboLineToJoin(const std::vector<DocketLine>& lines, const std::vector<DocketLine>& joinable,
-                                      const QString& code)
+const DocketLine* lastComboLineToJoin(const std::vector<DocketLine>& lines,
+                                      const std::vector<const DocketLine*>& joinable, const QString& code)
 {
     const DocketLine* first = firstWithCode(lines, code);
     for (auto l = joinable.rbegin(); l != joinable.rend(); ++l)
-        if (l->matCode == code && (!first || l->tranCount != first->tranCount))
-            return lineNumbered(lines, l->tranCount);
+        if ((*l)->matCode == code && (!first || (*l)->tranCount != first->tranCount))
+            return lineNumbered(lines, (*l)->tranCount);
     return nullptr;
 }
 
@@ -117,8 +117,10 @@ bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
 {
     if (!t.seek({slipCoy}))
         return false;
-    for (; !t.eof() && t.field(QStringLiteral("SLIPCOY")).asString() == slipCoy; t.next())
-        if (t.field(QStringLiteral("TRANCOUNT")).asInteger() == tranCount)
+    const data::Field slip = t.field(QStringLiteral("SLIPCOY"));
+    const data::Field number = t.field(QStringLiteral("TRANCOUNT"));
+    for (; !t.eof() && slip.asString() == slipCoy; t.next())
+        if (number.asInteger() == tranCount)
             return true;
     return false;
 }
@@ -468,9 +470,11 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             return res;
         }
     } else {
-        const std::vector<DocketLine> joinable = linesEntryMayJoin(lines, r);
+        const std::vector<const DocketLine*> joinable = linesEntryMayJoin(lines, r);
         if (button ? code != LineCode::Misc : !r.hasDetails) {
-            if (const DocketLine* first = firstWithCode(joinable, code)) {
+            const auto firstJoinable = std::find_if(joinable.begin(), joinable.end(),
+                                                    [&](const DocketLine* l) { return l->matCode == code; });
+            if (const DocketLine* first = firstJoinable != joinable.end() ? *firstJoinable : nullptr) {
                 if (atCombo)
                     joins = nullptr;
                 else if (r.item.isPackage() && laterPackageLine(lines, *first, r.refund))

@@ -9,6 +9,9 @@
 #include "stock/RowColumns.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace brindle::stock {
 
@@ -132,9 +135,93 @@ int PriceTableRow::break1Units() const { return wholeNumber(break1); }
 int PriceTableRow::break2Units() const { return wholeNumber(break2); }
 int PriceTableRow::setNumber() const { return wholeNumber(minStock); }
 
+namespace {
+
+// The column indexes of a reader that reads one table's rows one after
+// another, found by name once instead of on every row.  They are kept with
+// the names of the layout they were found in and found again when the table
+// at hand has another layout (a column added, an older table, another
+// table), so they never point at the wrong column.  One set per thread.
+class ColumnPlan {
+public:
+    explicit ColumnPlan(std::initializer_list<const char*> names) : names_(names) {}
+
+    // The index of each name in t (-1 where t has no such column), in the
+    // order the names were given.
+    const std::vector<int>& of(const Table& t)
+    {
+        const auto& fields = t.structure().fields;
+        bool same = fields.size() == layout_.size();
+        for (size_t i = 0; same && i < fields.size(); ++i)
+            same = fields[i].name == layout_[i];
+        if (!same) {
+            layout_.clear();
+            for (const auto& f : fields)
+                layout_.push_back(f.name);
+            at_.clear();
+            for (const char* name : names_)
+                at_.push_back(t.fieldIndex(QLatin1String(name)));
+        }
+        return at_;
+    }
+    const std::vector<const char*>& names() const { return names_; }
+
+private:
+    std::vector<const char*> names_;
+    std::vector<std::string> layout_;
+    std::vector<int> at_;
+};
+
+// RowColumns for a planned reader: the columns asked for in the order of
+// the plan's names, each by its kept index.
+struct PlannedColumns {
+    const std::vector<int>& at;
+    const std::vector<const char*>& names;
+    const Table& row;
+    mutable size_t next = 0;
+
+    PlannedColumns(ColumnPlan& plan, const Table& t) : at(plan.of(t)), names(plan.names()), row(t) {}
+    int index(const char* name) const
+    {
+        Q_ASSERT(next < names.size() && std::strcmp(names[next], name) == 0);
+        Q_UNUSED(name);
+        return at[next++];
+    }
+    QString text(const char* name) const
+    {
+        const int i = index(name);
+        return i >= 0 ? row.field(i).asString() : QString();
+    }
+    double number(const char* name) const
+    {
+        const int i = index(name);
+        return i >= 0 ? row.field(i).asFloat() : 0.0;
+    }
+    int integer(const char* name) const
+    {
+        const int i = index(name);
+        return i >= 0 ? int(row.field(i).asInteger()) : 0;
+    }
+    QDate date(const char* name) const
+    {
+        const int i = index(name);
+        return i >= 0 ? row.field(i).asDate() : QDate();
+    }
+};
+
+} // namespace
+
 StockItem readStockItem(const Table& t)
 {
-    const RowColumns<const Table> c{t};
+    thread_local ColumnPlan plan({
+        "COYCODE", "BUSCODE", "LINKCODE", "MATCODECOY", "STKLINE", "STKGROUP", "SUBGROUP", "MATCODE",
+        "SUPPCODE", "BARCODE", "MATACTIVE", "MATDESC", "MATCOST", "MATPRICE", "MATNUM", "MATBUY", "OPENSTK",
+        "LINENO", "NOITEMS", "ITEMSOLD", "ITEMWARN", "ITEMDATE", "ITEMLIFE", "ITEMSTOCK", "REPLACE",
+        "STOCKCODE", "AUTOLOAD", "UNITS", "WARNPER", "HASITEMS", "AUTHOR", "PUBLISHER", "EDITION", "SRCHNAME",
+        "TOTALSOLD", "RETURNED", "RET_DATE", "LAST_ORD", "TOTAL_ORD", "LAST_SOLD", "NO_SOLD", "IMAGELOC",
+        "DISCLIMIT", "NONSTOCK", "PROMPT", "NOLOYALTY", "fdesc", "disptext",
+    });
+    const PlannedColumns c{plan, t};
     StockItem i;
     i.recNo = t.recNo();
     i.coyCode = c.integer("COYCODE");

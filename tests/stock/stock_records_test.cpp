@@ -4,6 +4,8 @@
 
 #include "data/Table.h"
 
+#include <QTemporaryDir>
+
 #include "stock_fixture.h"
 
 #include <gtest/gtest.h>
@@ -229,4 +231,60 @@ TEST(StockRecords, UpdatesStartFromTheRowAsStoredNow)
     EXPECT_THROW(records.updateItem("APPLE-1", [](data::Table&) { throw data::DataError("refused"); }),
                  data::DataError);
     EXPECT_DOUBLE_EQ(shop.itemValue("APPLE-1", "NOITEMS").toDouble(), 8) << "a failed change leaves the row";
+}
+
+// An item read from tables of other layouts, one after another, reads each
+// column from where that table holds it: two tables of as many columns in
+// another order, and a table read again after a column was added to it (a
+// column it lacked reads as 0 until then).
+TEST(StockRecords, ItemColumnsFollowEachTablesLayout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using data::ColumnDef;
+    data::createTable(dir.path(), "ItemsA",
+                      {ColumnDef::character("MATCODE", 10), ColumnDef::character("MATDESC", 20),
+                       ColumnDef::numeric("COYCODE", 4, 0)});
+    data::createTable(dir.path(), "ItemsB",
+                      {ColumnDef::numeric("MATPRICE", 10, 2), ColumnDef::character("MATDESC", 20),
+                       ColumnDef::character("MATCODE", 10)});
+    auto put = [&](const QString& name, const std::vector<std::pair<QString, QVariant>>& values) {
+        data::Table t;
+        t.open(dir.path(), name);
+        t.appendRow([&](data::Table& row) {
+            for (const auto& [column, value] : values)
+                row.field(column).setValue(value);
+        });
+    };
+    put("ItemsA", {{"MATCODE", "APPLE"}, {"MATDESC", "Apple box"}, {"COYCODE", 3}});
+    put("ItemsB", {{"MATPRICE", 4.25}, {"MATDESC", "Pear tray"}, {"MATCODE", "PEAR"}});
+    auto read = [&](const QString& name) {
+        data::Table t;
+        t.open(dir.path(), name);
+        t.first();
+        return readStockItem(t);
+    };
+    struct Expect {
+        QString table, code, desc;
+        int coy;
+        double price;
+    };
+    auto check = [&](const Expect& e) {
+        SCOPED_TRACE(e.table.toStdString());
+        const StockItem i = read(e.table);
+        EXPECT_EQ(i.matCode, e.code);
+        EXPECT_EQ(i.matDesc, e.desc);
+        EXPECT_EQ(i.coyCode, e.coy);
+        EXPECT_DOUBLE_EQ(i.matPrice, e.price);
+        EXPECT_EQ(i.barCode, "");
+    };
+    const Expect a{"ItemsA", "APPLE", "Apple box", 3, 0.0};
+    const Expect b{"ItemsB", "PEAR", "Pear tray", 0, 4.25};
+    for (const Expect& e : {a, b, a, b})
+        check(e);
+    ColumnDef price = ColumnDef::numeric("MATPRICE", 10, 2);
+    price.defaultValue = 6.5;
+    data::addColumns(dir.path(), "ItemsA", {price});
+    check({"ItemsA", "APPLE", "Apple box", 3, 6.5});
+    check(b);
 }
