@@ -181,7 +181,7 @@ TEST(ItemLookup, LongerCodeAnswersAsTheRowsStandAfterEachChange)
     const uint32_t bar = row("WS9", 1, "WS12");
     row("WT12", 2);
     const QStringList typed = {"wq", "WQ1", "WR", "WR1", QString::fromUtf8("WÉ"), QString::fromUtf8("WÉ1"),
-                               "WS1", "WT1", "WU1", "WV", "wr1 "};
+                               "WS1", "WT1", "WU1", "WV", "wr1 ", "WZ1"};
     ItemLookup lookup(shop.dataDir, 1);
     const auto check = [&](const char* step) {
         SCOPED_TRACE(step);
@@ -197,6 +197,8 @@ TEST(ItemLookup, LongerCodeAnswersAsTheRowsStandAfterEachChange)
     check("as made");
     const uint32_t added = row("WR12", 1);
     check("a longer code added");
+    row("WZ12", 1);
+    check("the only longer code of a text added");
     onRow(added, [](data::Table& t) { t.deleteRecord(); });
     check("the longer code deleted");
     onRow(added, [](data::Table& t) { t.recall(); });
