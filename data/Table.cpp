@@ -2334,7 +2334,10 @@ bool Table::editAt(uint32_t recno)
         throw;
     }
     if (d->rec[0] == kDeletedFlag) {
+        // Deleted since this handle read it: the rows read ahead are not
+        // trusted after, as edit() does not trust them.
         d->recordLock.release();
+        d->invalidateCache();
         return false;
     }
     d->editBuf = d->rec;

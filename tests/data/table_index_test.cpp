@@ -14,6 +14,7 @@
 #include "TagChecks.h"
 
 #include <QDate>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -1134,6 +1135,39 @@ TEST_F(TableIndexTest, ASeekThatFindsNothingOnATableLeftOnNoRecordReadsNoRow)
     // On a record, the same seek goes back to it.
     EXPECT_FALSE(t.seek({"C1"}));
     EXPECT_EQ(t.recNo(), 1u);
+}
+
+// editAt on a row another xBase program deleted in place (a write that
+// moves no change mark of this program): the rows this handle read ahead
+// are not trusted after, as after an edit() refused for the same row, so
+// the table's own look at the row and a walk see it deleted.
+TEST_F(TableIndexTest, EditAtOfARowDeletedInPlaceByAnotherProgramLeavesNoStaleCopy)
+{
+    index({"MATCODE"});
+    Table t;
+    t.open(folder, "Materials");
+    add(t, "A1", "one", 1, 1.0);
+    add(t, "B1", "two", 1, 2.0);
+    add(t, "C1", "three", 1, 3.0);
+    for (t.first(); !t.eof(); t.next()) {   // read ahead, the three rows at hand
+    }
+    {
+        const int fd = ::open(QFile::encodeName(t.filePath()).constData(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        uint8_t h[10];
+        ASSERT_EQ(::pread(fd, h, 10, 0), 10);
+        const off_t headerLength = off_t(h[8] | h[9] << 8);
+        const char flag = '*';
+        ASSERT_EQ(::pwrite(fd, &flag, 1, headerLength + off_t(t.structure().recordLength)), 1);
+        ::close(fd);
+    }
+    EXPECT_FALSE(t.editAt(2));
+    t.goTo(2);
+    EXPECT_TRUE(t.isDeleted());
+    QStringList seen;
+    for (t.first(); !t.eof(); t.next())
+        seen << t.field("MATCODE").asString();
+    EXPECT_EQ(seen, (QStringList{"A1", "C1"}));
 }
 
 // editAt: the row as it stands under its lock (another handle's change

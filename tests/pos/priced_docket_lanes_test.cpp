@@ -616,3 +616,90 @@ TEST(PricedDocketLanes, AnotherProgramChangingALineBetweenTwoEntriesIsSeenByTheN
 }
 
 } // namespace priced_docket_lanes_test
+
+namespace priced_docket_lanes_test {
+
+// Another program's in-place change of the NOGST line is seen by the next
+// entry whatever this lane keyed just before it: lines the pricing rewrites
+// (a set completed, a break crossed, a line changed to another quantity),
+// lines it leaves (a plain sale, a refund, the same item on a second line),
+// and a hold and release of the docket.  The NOGST units are what the
+// other program left, and the header and the amount due are the lines'.
+TEST(PricedDocketLanes, AnotherProgramsChangeIsSeenAfterWhateverWasKeyedBeforeIt)
+{
+    using Keys = std::function<void(HoldingLane&)>;
+    const auto sell = [](const char* code, const char* qty) {
+        return [code, qty](HoldingLane& a) { ASSERT_TRUE(a.sell(code, qty)); };
+    };
+    const auto refund = [](const char* code) {
+        return [code](HoldingLane& a) {
+            ASSERT_TRUE(CounterRefunds(*a.counter).RefundCredit());
+            ASSERT_TRUE(a.sell(code, "1"));
+            if (a.counter->bRefund)
+                CounterRefunds(*a.counter).RefundCredit();
+            ASSERT_FALSE(a.counter->bRefund);
+        };
+    };
+    const auto both = [](Keys first, Keys second) {
+        return [first, second](HoldingLane& a) {
+            first(a);
+            second(a);
+        };
+    };
+    const Keys holdAndRelease = [](HoldingLane& a) {
+        const double docket = a.counter->dCurrSlipNo;
+        ASSERT_TRUE(a.life->HoldSale());
+        ASSERT_TRUE(a.release(docket));
+    };
+    struct Keyed {
+        const char* name;
+        Keys keys;
+    };
+    const Keyed keyed[] = {
+        {"a plain sale", sell("PLAIN", "1")},
+        {"a set completed", both(sell("SETA", "1"), sell("SETB", "1"))},
+        {"a break crossed", both(sell("BREAK", "1"), sell("BREAK", "9"))},
+        {"a refund", refund("PLAIN")},
+        {"a combo's parts", both(sell("BURGER", "1"), sell("FRIES", "1"))},
+        {"held and released", both(sell("SETA", "1"), holdAndRelease)},
+    };
+    struct Change {
+        const char* name;
+        bool deleteIt;
+        double nogstUnits;   // what the next entry finds
+    };
+    const Change changes[] = {{"units changed to 2", false, 2}, {"deleted", true, 0}};
+    for (const Keyed& k : keyed) {
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(k.name) + ", NOGST " + c.name);
+            ScopedFakePrinters printers;
+            FixtureShop shop;
+            HoldingLane a(shop);
+            ASSERT_TRUE(a.sell("NOGST", "1"));
+            k.keys(a);
+            const double docket = a.counter->dCurrSlipNo;
+            ASSERT_EQ(inAnotherLane([&] {
+                          writeLinesInPlace(shop.dataDir, "NOGST", c.deleteIt, [](data::Table& row) {
+                              row.field("NOITEMS").setFloat(2);
+                              row.field("NETPRICE").setFloat(6.00);
+                          });
+                      }),
+                      "done");
+
+            ASSERT_TRUE(a.sell("SERVICE", "1"));
+            ASSERT_EQ(a.counter->dCurrSlipNo, docket);
+            const std::vector<DocketLine> lines = a.counter->records().lines(docket);
+            double nogst = 0;
+            for (const DocketLine& l : lines)
+                if (l.matCode.trimmed() == "NOGST")
+                    nogst += l.noItems;
+            EXPECT_DOUBLE_EQ(nogst, c.nogstUnits);
+            const DocketHeader h = *a.counter->records().header(docket);
+            EXPECT_EQ(Money::cents(h.netAmt), docketTotalCents(lines));
+            EXPECT_NEAR(h.gstAmt, docketGst(lines), 1e-9);
+            EXPECT_EQ(a.counter->dueText().toStdString(), Money::text(h.netAmt).toStdString());
+        }
+    }
+}
+
+} // namespace priced_docket_lanes_test

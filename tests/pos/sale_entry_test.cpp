@@ -12,6 +12,9 @@
 
 #include <functional>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace sale_entry_test {
 
 using namespace brindle;
@@ -126,6 +129,92 @@ TEST(ItemLookup, TellsALongerCodeWhateverTheRowsOfTheKey)
             }
         }
     }
+}
+
+// The longer-code question, asked again and again of one look-up while
+// another handle changes the item rows between the keystrokes, answers as
+// a walk over every live row of the company would: codes in small letters,
+// text outside plain ASCII, a longer code added, deleted, recalled, changed
+// to another, and a bar code that is the only longer key.
+TEST(ItemLookup, LongerCodeAnswersAsTheRowsStandAfterEachChange)
+{
+    FixtureShop shop;
+    const auto row = [&](const QString& code, int coy, const QString& bar = QString()) {
+        return shop.insert("Materials.DBF",
+            {{"MATCODE", code}, {"COYCODE", coy}, {"MATACTIVE", 1}, {"MATDESC", code},
+             {"MATCODECOY", QString("%1-%2").arg(code).arg(coy)}, {"BARCODE", bar}, {"MATPRICE", 1.0}});
+    };
+    const auto onRow = [&](uint32_t rec, const std::function<void(data::Table&)>& act) {
+        data::Table t;
+        t.open(shop.dataDir, "Materials.DBF");
+        t.setShowDeleted(true);
+        t.goTo(rec);
+        act(t);
+    };
+    // The answer of the walk: the rows read one by one, not through a tag.
+    const auto walk = [&](const QString& typed) {
+        const QString key = typed.trimmed().toUpper();
+        bool longer = false;
+        QString found;
+        data::Table t;
+        t.open(shop.dataDir, "Materials.DBF");
+        for (t.first(); !t.eof(); t.next()) {
+            if (t.field("COYCODE").asInteger() != 1)
+                continue;
+            for (const char* column : {"MATCODE", "BARCODE"}) {
+                const QString code = t.field(column).asString();
+                if (!code.startsWith(key))
+                    continue;
+                if (code != key)
+                    longer = true;
+                else if (found.isEmpty())
+                    found = t.field("MATCODE").asString();
+            }
+        }
+        return std::pair{longer, found};
+    };
+    row("wq1", 1);
+    row("WR1", 1);
+    const uint32_t accented = row(QString::fromUtf8("WÉ1"), 1);
+    row(QString::fromUtf8("WÉ12"), 1);
+    row(QString::fromUtf8("WVÉ"), 1);
+    const uint32_t bar = row("WS9", 1, "WS12");
+    row("WT12", 2);
+    const QStringList typed = {"wq", "WQ1", "WR", "WR1", QString::fromUtf8("WÉ"), QString::fromUtf8("WÉ1"),
+                               "WS1", "WT1", "WU1", "WV", "wr1 ", "WZ1"};
+    ItemLookup lookup(shop.dataDir, 1);
+    const auto check = [&](const char* step) {
+        SCOPED_TRACE(step);
+        for (const QString& text : typed) {
+            SCOPED_TRACE(text.toStdString());
+            const auto [longer, found] = walk(text);
+            bool asked = !longer;
+            const std::optional<FoundItem> f = lookup.find(text, &asked);
+            EXPECT_EQ(asked, longer);
+            EXPECT_EQ(f ? f->item.matCode : QString(), found);
+        }
+    };
+    check("as made");
+    const uint32_t added = row("WR12", 1);
+    check("a longer code added");
+    row("WZ12", 1);
+    check("the only longer code of a text added");
+    onRow(added, [](data::Table& t) { t.deleteRecord(); });
+    check("the longer code deleted");
+    onRow(added, [](data::Table& t) { t.recall(); });
+    check("the longer code recalled");
+    onRow(added, [](data::Table& t) { t.editRow([](data::Table& r) { r.field("MATCODE").setString("WU12"); }); });
+    check("the longer code changed to another");
+    onRow(added, [](data::Table& t) { t.deleteRecord(); });
+    check("the only longer code deleted");
+    onRow(added, [](data::Table& t) { t.recall(); });
+    check("the only longer code recalled");
+    onRow(bar, [](data::Table& t) { t.editRow([](data::Table& r) { r.field("BARCODE").setString("WS1"); }); });
+    check("the bar code cut to the typed text");
+    onRow(accented, [](data::Table& t) { t.deleteRecord(); });
+    check("the accented code deleted");
+    onRow(added, [](data::Table& t) { t.editRow([](data::Table& r) { r.field("COYCODE").setInteger(2); }); });
+    check("the longer code moved to another company");
 }
 
 TEST(ItemLookup, PromptNoteIsTheItemsOwnRow)
@@ -669,6 +758,62 @@ TEST(AfterPosting, CountersMoveOnTheItemRowAsItStandsWhenPosted)
         EXPECT_EQ(shop.sold("PLAIN"), c.sold);
         EXPECT_EQ(shop.inStock("PLAIN"), c.inStock);
     }
+}
+
+// Two lanes, each a process of its own, selling the same item at the same
+// time: every unit each sold is counted on the item's row, none lost to the
+// other lane's write in between.  After a few sales at the counter each
+// lane moves the counters many times more, so that the two writes meet.
+TEST(AfterPosting, TwoLanesSellingOneItemAtOnceCountEveryUnit)
+{
+    constexpr int kSales = 5;
+    constexpr int kMoves = 1000;
+    FixtureShop shop;
+    const double sold = shop.sold("PLAIN");
+    const double inStock = shop.inStock("PLAIN");
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> pids;
+    for (int lane = 0; lane < 2; ++lane) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            alarm(120);
+            ::close(go[1]);
+            int rc = 3;
+            char ch;
+            if (::read(go[0], &ch, 1) == 1) {
+                try {
+                    auto counter = shop.openCounter();
+                    rc = 0;
+                    for (int i = 0; i < kSales && rc == 0; ++i)
+                        if (!sell(*counter, "PLAIN", lane == 0 ? "1" : "2"))
+                            rc = 1;
+                    const std::optional<StockItem> item = ItemLookup(shop.dataDir, 1).byCode("PLAIN");
+                    if (!item)
+                        rc = 4;
+                    for (int i = 0; i < kMoves && rc == 0; ++i)
+                        counter->entry().posting().moveCounters(*item, 1);
+                } catch (...) {
+                    rc = 2;
+                }
+            }
+            _exit(rc);
+        }
+        pids.push_back(pid);
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);
+    ::close(go[1]);
+    for (const pid_t pid : pids) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    const double units = 3 * kSales + 2 * kMoves;
+    EXPECT_EQ(shop.sold("PLAIN"), sold + units);
+    EXPECT_EQ(shop.inStock("PLAIN"), inStock - units);
 }
 
 // Mend: a code that starts a longer one waits for Enter or a pause; the
