@@ -84,8 +84,6 @@ public:
     // Runs the event loop until the line stays quiet across a few passes.
     // A line still busy after limitMs fails the calling test (reported at
     // the caller's line), saying which way bytes still wait; false then.
-    // (The caller's file and line come by the compiler's builtins: clang 14
-    // cannot build the standard library's std::source_location.)
     bool settle(int limitMs = 3000, const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 private:
