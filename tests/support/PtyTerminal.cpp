@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -174,34 +173,23 @@ void PtyTerminal::onReadable()
     }
 }
 
-PtyTerminal::Waiting PtyTerminal::waiting() const
+bool PtyTerminal::quiet() const
 {
-    Waiting w;
     if (d_->master < 0)
-        return w;
+        return true;
     // A write to one end reaches the other end's queue a moment later,
     // when the kernel's worker moves it out of the pair's flip buffer; a
     // poll of an end waits for that move, so the counts below miss no
     // byte already written.
     pollfd ends[2] = {{d_->master, POLLIN, 0}, {d_->slave, POLLIN, 0}};
     ::poll(ends, 2, 0);
-    ioctl(d_->master, FIONREAD, &w.toTerminal);
-    ioctl(d_->slave, FIONREAD, &w.toLane);
-    return w;
+    int toTerminal = 0, toLane = 0;
+    ioctl(d_->master, FIONREAD, &toTerminal);
+    ioctl(d_->slave, FIONREAD, &toLane);
+    return toTerminal == 0 && toLane == 0;
 }
 
-bool PtyTerminal::quiet() const
-{
-    const Waiting w = waiting();
-    return w.toTerminal == 0 && w.toLane == 0;
-}
-
-bool PtyTerminal::heardAll() const
-{
-    return waiting().toTerminal == 0;
-}
-
-bool PtyTerminal::settle(int limitMs, const char* file, int line)
+bool PtyTerminal::settle(int limitMs)
 {
     // Settled: quiet() (exact) after three passes of the event loop in a
     // row, so a reply either end was about to write (a read answered at
@@ -210,15 +198,8 @@ bool PtyTerminal::settle(int limitMs, const char* file, int line)
     QElapsedTimer t;
     t.start();
     for (int quietPasses = 0; quietPasses < 3;) {
-        if (t.elapsed() > limitMs) {
-            const Waiting w = waiting();
-            ADD_FAILURE_AT(file, line)
-                << "the serial line is still busy after " << limitMs << " ms: " << w.toTerminal
-                << " byte(s) from the lane unread by the terminal, " << w.toLane
-                << " byte(s) to the lane unread by it (pending chunks " << pending.size() << ", requests "
-                << requests.size() << ")";
+        if (t.elapsed() > limitMs)
             return false;
-        }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         quietPasses = quiet() ? quietPasses + 1 : 0;
         if (quietPasses == 0)

@@ -23,13 +23,8 @@
 // unplug() closes the pair, as pulling the adapter does: the lane's port
 // fails and the device path is gone until plugIn() makes a new pair behind
 // the same path.  settle() runs the event loop until no byte waits
-// in either direction (real time, bounded); a line still busy at the
-// bound fails the test, since it means an exchange the test did not
-// expect is still running.  Where bytes stay on the line by design (a lane
-// killed with its request out never reads the terminal's answer), wait
-// instead on what the test needs next: heardAll() and the requests the
-// terminal took.  The lane's own timers are stepped by the test's
-// FakeClock.
+// in either direction (real time, bounded); the lane's own timers are
+// stepped by the test's FakeClock.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -78,20 +73,10 @@ public:
     void plugIn();
     // No byte waits in either direction.
     bool quiet() const;
-    // No byte the lane sent waits unread at the terminal: what it sent has
-    // been taken (and answered) here.  Bytes to the lane may still wait.
-    bool heardAll() const;
     // Runs the event loop until the line stays quiet across a few passes.
-    // A line still busy after limitMs fails the calling test (reported at
-    // the caller's line), saying which way bytes still wait; false then.
-    bool settle(int limitMs = 3000, const char* file = __builtin_FILE(), int line = __builtin_LINE());
+    bool settle(int limitMs = 3000);
 
 private:
-    struct Waiting {
-        int toTerminal = 0;
-        int toLane = 0;
-    };
-    Waiting waiting() const;
     struct Impl;
     std::unique_ptr<Impl> d_;
     void onReadable();

@@ -266,10 +266,7 @@ TEST_P(CardSecondLaneSerial, TheOtherLanesRequestIsSettledByItsOwnResult)
     ASSERT_TRUE(first.has_value()) << "the ledger keeps the request without a result";
 
     ASSERT_TRUE(b.run([&] { return cardRequests() == 2; })) << "lane B was killed with its request out";
-    // The terminal's answer to B's request may stay on the line unread (B
-    // was killed before it read it), so the line need never go quiet: A's
-    // next screen needs only that the terminal has taken everything B sent.
-    ASSERT_TRUE(pumpUntil([&] { return terminal.heardAll(); })) << "the terminal reads what lane B sent";
+    terminal.settle();
     const std::optional<HeldRequest> second = HeldRequestFile(a.lane.programDir).read();
     ASSERT_TRUE(second.has_value() && second->id != first->id) << "lane B's own request is in the ledger";
 

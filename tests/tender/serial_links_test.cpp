@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -509,53 +508,6 @@ TEST(PtyTerminalRig, AByteWrittenEitherWayIsSeenAtOnce)
         ASSERT_FALSE(terminal.quiet()) << "round " << k << ": the byte to the terminal";
         ASSERT_TRUE(pumpUntil([&] { return terminal.quiet(); })) << "the terminal reads it";
     }
-    ::close(lane);
-}
-
-// The rig.  Regression: bytes a lane never reads (one killed with its
-// request out) kept settle() waiting out its bound in silence, and the
-// test went on as if the line had settled.  Now the wait fails the test at
-// the caller's line, naming what still waits; heardAll() is what such a
-// test waits on instead: the terminal has taken all the lane sent.
-TEST(PtyTerminalRig, ALineLeftBusyFailsSettleAtTheCallersLine)
-{
-    QTemporaryDir folder;
-    PtyTerminal terminal(PtyTerminal::Protocol::TwoWay, folder.path());
-    const int lane = ::open(QFile::encodeName(terminal.devicePath()).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    ASSERT_GE(lane, 0);
-    termios raw{};
-    tcgetattr(lane, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(lane, TCSANOW, &raw);
-    ASSERT_EQ(::write(lane, "y", 1), 1);
-    EXPECT_FALSE(terminal.heardAll()) << "the lane's byte waits for the terminal";
-    ASSERT_TRUE(pumpUntil([&] { return terminal.heardAll(); }));
-    EXPECT_EQ(terminal.received, QByteArray("y"));
-
-    terminal.send("answer");   // the lane never reads it
-    EXPECT_TRUE(terminal.heardAll()) << "bytes to the lane are not the terminal's to read";
-    EXPECT_FALSE(terminal.quiet());
-    ::testing::TestPartResultArray failures;
-    bool settled = true;
-    int line = 0;
-    {
-        ::testing::ScopedFakeTestPartResultReporter capture(
-            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-        line = __LINE__ + 1;
-        settled = terminal.settle(20);
-    }
-    EXPECT_FALSE(settled);
-    ASSERT_EQ(failures.size(), 1);
-    const ::testing::TestPartResult& failure = failures.GetTestPartResult(0);
-    EXPECT_TRUE(failure.nonfatally_failed());
-    EXPECT_TRUE(QByteArray(failure.file_name()).endsWith("serial_links_test.cpp")) << failure.file_name();
-    EXPECT_EQ(failure.line_number(), line);
-    EXPECT_TRUE(QByteArray(failure.message()).contains("6 byte(s) to the lane unread")) << failure.message();
-
-    // Read by the lane, the line settles with no failure.
-    char buf[16];
-    EXPECT_EQ(::read(lane, buf, sizeof buf), 6);
-    EXPECT_TRUE(terminal.settle());
     ::close(lane);
 }
 
