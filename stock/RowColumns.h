@@ -11,30 +11,40 @@
 
 namespace brindle::stock {
 
-template <class Row>
-struct RowColumns {
-    Row& row;
-    int at(const char* name) const { return row.fieldIndex(QLatin1String(name)); }
+// The typed reads of a column reader: Self gives at(name), the column's
+// index (-1 where the row has none), and row, what is read.
+template <class Self>
+struct ColumnReads {
     QString text(const char* name) const
     {
-        const int i = at(name);
-        return i >= 0 ? row.field(i).asString() : QString();
+        const int i = self().at(name);
+        return i >= 0 ? self().row.field(i).asString() : QString();
     }
     double number(const char* name) const
     {
-        const int i = at(name);
-        return i >= 0 ? row.field(i).asFloat() : 0.0;
+        const int i = self().at(name);
+        return i >= 0 ? self().row.field(i).asFloat() : 0.0;
     }
     int integer(const char* name) const
     {
-        const int i = at(name);
-        return i >= 0 ? int(row.field(i).asInteger()) : 0;
+        const int i = self().at(name);
+        return i >= 0 ? int(self().row.field(i).asInteger()) : 0;
     }
     QDate date(const char* name) const
     {
-        const int i = at(name);
-        return i >= 0 ? row.field(i).asDate() : QDate();
+        const int i = self().at(name);
+        return i >= 0 ? self().row.field(i).asDate() : QDate();
     }
+
+private:
+    const Self& self() const { return static_cast<const Self&>(*this); }
+};
+
+template <class Row>
+struct RowColumns : ColumnReads<RowColumns<Row>> {
+    explicit RowColumns(Row& r) : row(r) {}
+    Row& row;
+    int at(const char* name) const { return row.fieldIndex(QLatin1String(name)); }
 };
 
 } // namespace brindle::stock

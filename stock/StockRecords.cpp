@@ -174,38 +174,18 @@ private:
 
 // RowColumns for a planned reader: the columns asked for in the order of
 // the plan's names, each by its kept index.
-struct PlannedColumns {
-    const std::vector<int>& at;
+struct PlannedColumns : ColumnReads<PlannedColumns> {
+    const std::vector<int>& columns;
     const std::vector<const char*>& names;
     const Table& row;
     mutable size_t next = 0;
 
-    PlannedColumns(ColumnPlan& plan, const Table& t) : at(plan.of(t)), names(plan.names()), row(t) {}
-    int index(const char* name) const
+    PlannedColumns(ColumnPlan& plan, const Table& t) : columns(plan.of(t)), names(plan.names()), row(t) {}
+    int at(const char* name) const
     {
         Q_ASSERT(next < names.size() && std::strcmp(names[next], name) == 0);
         Q_UNUSED(name);
-        return at[next++];
-    }
-    QString text(const char* name) const
-    {
-        const int i = index(name);
-        return i >= 0 ? row.field(i).asString() : QString();
-    }
-    double number(const char* name) const
-    {
-        const int i = index(name);
-        return i >= 0 ? row.field(i).asFloat() : 0.0;
-    }
-    int integer(const char* name) const
-    {
-        const int i = index(name);
-        return i >= 0 ? int(row.field(i).asInteger()) : 0;
-    }
-    QDate date(const char* name) const
-    {
-        const int i = index(name);
-        return i >= 0 ? row.field(i).asDate() : QDate();
+        return columns[next++];
     }
 };
 
