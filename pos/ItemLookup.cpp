@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/TableIndex.h"
+#include "pos/KeptColumns.h"
 #include "stock/CodeRows.h"
 
 namespace brindle::pos {
@@ -175,8 +176,12 @@ std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const
     const LeaveAfter leave(t);
     if (!t.seek({coyCode_}))
         return std::nullopt;
-    for (; !t.eof() && t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_; t.next()) {
-        if (t.field(QStringLiteral("STKGRP")).asString() != stkGroup)
+    thread_local KeptColumn coyColumn("COYCODE");
+    thread_local KeptColumn groupColumn("STKGRP");
+    const data::Field coy = t.field(coyColumn.in(t));
+    const data::Field code = t.field(groupColumn.in(t));
+    for (; !t.eof() && coy.asInteger() == coyCode_; t.next()) {
+        if (code.asString() != stkGroup)
             continue;
         return stock::readStockGroup(t);
     }
@@ -191,8 +196,12 @@ std::optional<PriceTableRow> ItemLookup::priceTable(const QString& code) const
     const LeaveAfter leave(t);
     if (!t.seek({code}))
         return std::nullopt;
-    for (; !t.eof() && t.field(QStringLiteral("PRODCODE")).asString() == code; t.next()) {
-        if (t.field(QStringLiteral("COYCODE")).asInteger() != coyCode_)
+    thread_local KeptColumn codeColumn("PRODCODE");
+    thread_local KeptColumn coyColumn("COYCODE");
+    const data::Field product = t.field(codeColumn.in(t));
+    const data::Field coy = t.field(coyColumn.in(t));
+    for (; !t.eof() && product.asString() == code; t.next()) {
+        if (coy.asInteger() != coyCode_)
             continue;
         return stock::readPriceTableRow(t);
     }

@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "pos/CounterCommands.h"
+#include "pos/KeptColumns.h"
 #include "pos/Refunds.h"
 
 #include <QLocale>
@@ -117,8 +118,10 @@ bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
 {
     if (!t.seek({slipCoy}))
         return false;
-    const data::Field slip = t.field(QStringLiteral("SLIPCOY"));
-    const data::Field number = t.field(QStringLiteral("TRANCOUNT"));
+    thread_local KeptColumn slipColumn("SLIPCOY");
+    thread_local KeptColumn numberColumn("TRANCOUNT");
+    const data::Field slip = t.field(slipColumn.in(t));
+    const data::Field number = t.field(numberColumn.in(t));
     for (; !t.eof() && slip.asString() == slipCoy; t.next())
         if (number.asInteger() == tranCount)
             return true;
@@ -186,23 +189,25 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
     Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
     // Only what the choice of the row and the package steps read; a row
     // that is changed is read whole when it is locked.
-    const int code = t.fieldIndex(QStringLiteral("MATCODE"));
-    const int net = t.fieldIndex(QStringLiteral("NETPRICE"));
-    const int gst = t.fieldIndex(QStringLiteral("GSTAMT"));
-    const int units = t.fieldIndex(QStringLiteral("NOITEMS"));
-    const int number = t.fieldIndex(QStringLiteral("TRANCOUNT"));
-    const int packId = t.fieldIndex(QStringLiteral("PACKID"));
-    const int packItems = t.fieldIndex(QStringLiteral("PACKITEMS"));
-    const int group = t.fieldIndex(QStringLiteral("prngrp"));
-    const int discount = t.fieldIndex(QStringLiteral("DISCOUNT"));
-    const int discKind = t.fieldIndex(QStringLiteral("DISCKIND"));
-    const int exempt = t.fieldIndex(QStringLiteral("TAXEXEMPT"));
+    thread_local std::vector<int> kept;
+    const CheckedInTurn at{t, kept};
+    const int code = at("MATCODE");
+    const int net = at("NETPRICE");
+    const int gst = at("GSTAMT");
+    const int units = at("NOITEMS");
+    const int number = at("TRANCOUNT");
+    const int packId = at("PACKID");
+    const int packItems = at("PACKITEMS");
+    const int group = at("prngrp");
+    const int discount = at("DISCOUNT");
+    const int discKind = at("DISCKIND");
+    const int exempt = at("TAXEXEMPT");
     // The price an entry joins a line at (linesEntryMayJoin).
-    const int dayPrice = t.fieldIndex(QStringLiteral("DAYPRICE"));
-    const int salePerc = t.fieldIndex(QStringLiteral("SALEPERC"));
-    const int typedPrice = t.fieldIndex(QStringLiteral("TYPEDPRICE"));
-    const int priceTyped = t.fieldIndex(QStringLiteral("PRICETYPED"));
-    const int listPrice = t.fieldIndex(QStringLiteral("LISTPRICE"));
+    const int dayPrice = at("DAYPRICE");
+    const int salePerc = at("SALEPERC");
+    const int typedPrice = at("TYPEDPRICE");
+    const int priceTyped = at("PRICETYPED");
+    const int listPrice = at("LISTPRICE");
     t.forEachEqual(QStringLiteral("SLIPCOY"), slipCoy, [&](const Table& row) {
         DocketLine& l = out.emplace_back();
         l.slipCoy = slipCoy;
@@ -361,14 +366,19 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
     Table& t = tables_.get(kItemTable, QStringLiteral("MATCODECOY"));
     // The row is read under its lock, so the counters move from what other
     // lanes last posted.
+    thread_local KeptColumn soldColumn("ITEMSOLD");
+    thread_local KeptColumn unitsColumn("NOITEMS");
+    thread_local KeptColumn keyColumn("MATCODECOY");
     const auto move = [&](data::Table&) {
-        t.field(QStringLiteral("ITEMSOLD")).setFloat(t.field(QStringLiteral("ITEMSOLD")).asFloat() + soldDelta);
-        t.field(QStringLiteral("NOITEMS")).setFloat(t.field(QStringLiteral("NOITEMS")).asFloat() - soldDelta);
+        data::Field sold = t.field(soldColumn.in(t));
+        data::Field units = t.field(unitsColumn.in(t));
+        sold.setFloat(sold.asFloat() + soldDelta);
+        units.setFloat(units.asFloat() - soldDelta);
     };
     // The row the look-up found the item on, when it still holds the item:
     // read once, under the lock.
     if (item.recNo != 0 && item.recNo <= t.recordCount() && t.editAt(item.recNo)) {
-        if (t.field(QStringLiteral("MATCODECOY")).asString() == item.matCodeCoy) {
+        if (t.field(keyColumn.in(t)).asString() == item.matCodeCoy) {
             try {
                 move(t);
                 t.post();
@@ -399,19 +409,28 @@ void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, do
     headerRow_ = {key, t.recNo()};
     t.edit();
     try {
-        const double net = t.field(QStringLiteral("NETAMT")).asFloat() + netDelta;
-        const double gst = t.field(QStringLiteral("GSTAMT")).asFloat() + gstDelta;
-        t.field(QStringLiteral("NETAMT")).setFloat(net);
-        t.field(QStringLiteral("GSTAMT")).setFloat(gst);
-        if (!cliCode.isEmpty() && t.field(QStringLiteral("CLICODE")).asString().isEmpty())
-            t.field(QStringLiteral("CLICODE")).setString(cliCode);
+        thread_local KeptColumn netColumn("NETAMT");
+        thread_local KeptColumn gstColumn("GSTAMT");
+        thread_local KeptColumn cliColumn("CLICODE");
+        thread_local KeptColumn cashOutColumn("CASHOUT");
+        data::Field netField = t.field(netColumn.in(t));
+        data::Field gstField = t.field(gstColumn.in(t));
+        const double net = netField.asFloat() + netDelta;
+        const double gst = gstField.asFloat() + gstDelta;
+        netField.setFloat(net);
+        gstField.setFloat(gst);
+        if (!cliCode.isEmpty()) {
+            data::Field cli = t.field(cliColumn.in(t));
+            if (cli.asString().isEmpty())
+                cli.setString(cliCode);
+        }
         if (cashOut)
-            t.field(QStringLiteral("CASHOUT")).setFloat(*cashOut);
+            t.field(cashOutColumn.in(t)).setFloat(*cashOut);
         t.post();
         if (netAfter)
             *netAfter = net;
         if (gstAfter)
-            *gstAfter = t.field(QStringLiteral("GSTAMT")).asFloat();
+            *gstAfter = gstField.asFloat();
     } catch (...) {
         t.cancel();
         throw;
@@ -489,14 +508,14 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     const bool discounting = r.perDisc || r.dollDisc;
 
     // The line write.
-    Table* lineTable = nullptr;
+    Table* lineRows = nullptr;
     try {
-        lineTable = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+        lineRows = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
     }
-    Table& t = *lineTable;
+    Table& t = *lineRows;
     DocketLine before;
     DocketLine line;
     double charge = r.charge;
@@ -906,15 +925,21 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
         try {
             if (stored.empty())
                 stored = lines;
+            thread_local KeptColumn netColumn("NETPRICE");
+            thread_local KeptColumn gstColumn("GSTAMT");
+            thread_local KeptColumn unitsColumn("NOITEMS");
             if (!editLine(slipNo, was.tranCount, [&](Table& t) {
-                    t.field(QStringLiteral("NETPRICE")).setFloat(now.netPrice);
-                    t.field(QStringLiteral("GSTAMT")).setFloat(now.gstAmt);
-                    t.field(QStringLiteral("NOITEMS")).setFloat(now.noItems);
+                    data::Field netField = t.field(netColumn.in(t));
+                    data::Field gstField = t.field(gstColumn.in(t));
+                    data::Field unitsField = t.field(unitsColumn.in(t));
+                    netField.setFloat(now.netPrice);
+                    gstField.setFloat(now.gstAmt);
+                    unitsField.setFloat(now.noItems);
                     // As stored (a column rounds to what it holds), for the kept lines.
                     DocketLine& kept = stored[i];
-                    kept.netPrice = t.field(QStringLiteral("NETPRICE")).asFloat();
-                    kept.gstAmt = t.field(QStringLiteral("GSTAMT")).asFloat();
-                    kept.noItems = t.field(QStringLiteral("NOITEMS")).asFloat();
+                    kept.netPrice = netField.asFloat();
+                    kept.gstAmt = gstField.asFloat();
+                    kept.noItems = unitsField.asFloat();
                 })) {
                 now = was;
                 gone = true;
@@ -1025,18 +1050,18 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
 {
     PostingResult res;
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
-    Table* lineTable = nullptr;
+    Table* table = nullptr;
     try {
-        lineTable = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
-        if (!seekLine(*lineTable, slipCoy, r.selectedTranCount))
+        table = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+        if (!seekLine(*table, slipCoy, r.selectedTranCount))
             throw data::DataError("The docket line " + std::to_string(r.selectedTranCount) + " is no longer there.");
-        res.line = readDocketLine(*lineTable);
-        lineTable->deleteRecord();
+        res.line = readDocketLine(*table);
+        table->deleteRecord();
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
     }
-    Table& t = *lineTable;
+    Table& t = *table;
     const uint32_t rec = t.recNo();
     const DocketLine& line = res.line;
     res.voidedRefund = lineIsReturn(line);
