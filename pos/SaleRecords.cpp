@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <bit>
 #include <optional>
 
 namespace brindle::pos {
@@ -62,7 +63,19 @@ double lineStockUnits(double netPrice, double noItems, bool component, double pa
 
 QString docketKey(double slipNo, int coyCode)
 {
-    return docketNumberText(slipNo) + QLatin1Char('-') + QString::number(coyCode);
+    // A lane asks for its docket's key many times an entry: the last one
+    // made is kept, for the same number (to the bit: -0 is written "-0")
+    // and company.
+    struct Last {
+        uint64_t slipBits = 0;
+        int coyCode = 0;
+        QString key;
+    };
+    thread_local Last last;
+    const uint64_t bits = std::bit_cast<uint64_t>(slipNo);
+    if (last.key.isNull() || last.slipBits != bits || last.coyCode != coyCode)
+        last = Last{bits, coyCode, docketNumberText(slipNo) + QLatin1Char('-') + QString::number(coyCode)};
+    return last.key;
 }
 
 DocketHeader DocketHeader::opened(int coyCode, double slipNo, const QString& cashier, const QDate& today)

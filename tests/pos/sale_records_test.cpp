@@ -87,6 +87,26 @@ TEST(SaleKeys, DocketKeyIsTheShortestNumberTextAndTheCompany)
     EXPECT_EQ(p.coyCode, "3");
 }
 
+// Keys asked for one after another, as a lane asks for them: each is the
+// key of its own number and company, whichever was asked for before.
+TEST(SaleKeys, DocketKeysAskedInTurnEachGiveTheirOwnNumberAndCompany)
+{
+    struct Ask {
+        double slip;
+        int coy;
+        QString key;
+    };
+    const std::vector<Ask> asks = {
+        {15, 1, "15-1"},   {15, 1, "15-1"},   {15, 2, "15-2"}, {16, 2, "16-2"},
+        {15, 1, "15-1"},   {1234, 1, "1234-1"}, {0.5, 1, "0.5-1"},
+        {0.0, 7, "0-7"},   {-0.0, 7, docketNumberText(-0.0) + "-7"}, {0.0, 7, "0-7"},
+    };
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(a.key.toStdString());
+        EXPECT_EQ(docketKey(a.slip, a.coy), a.key);
+    }
+}
+
 TEST(SaleKeys, LineOrderCodeCarriesOnlyNoAndKitch)
 {
     struct Case { const char* item; const char* line; };
