@@ -900,13 +900,20 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
     const std::vector<PricingLine> in = pricingLines(lines, ctx);
     const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);
     std::optional<data::DataError> failed;
-    std::vector<DocketLine> settled = lines;
+    // Each line's amounts as priced (as they were, for a line not rewritten).
+    struct Settled {
+        double netPrice, gstAmt, noItems;
+    };
+    std::vector<Settled> settled;
+    settled.reserve(lines.size());
+    for (const DocketLine& l : lines)
+        settled.push_back({l.netPrice, l.gstAmt, l.noItems});
     std::vector<DocketLine> stored;   // the lines as they now stand, once one is rewritten
     uint32_t written = 0;   // lines rewritten
     bool gone = false;      // a line was no longer there
     for (size_t i = 0; i < lines.size(); ++i) {
         const DocketLine& was = lines[i];
-        DocketLine& now = settled[i];
+        Settled& now = settled[i];
         now.netPrice = priced[i].netPrice;
         now.gstAmt = priced[i].gstAmt;
         // A return keeps its form: a positive count under a negative
@@ -921,7 +928,9 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
         if (Money::cents(now.netPrice) == Money::cents(was.netPrice) && std::abs(now.gstAmt - was.gstAmt) < 1e-9
             && now.noItems == was.noItems)
             continue;
-        const double moved = lineStockUnits(now) - lineStockUnits(was);
+        const bool component = !was.packId.trimmed().isEmpty();
+        const double moved = lineStockUnits(now.netPrice, now.noItems, component, was.packItems)
+                             - lineStockUnits(was);
         try {
             if (stored.empty())
                 stored = lines;
@@ -941,7 +950,7 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
                     kept.gstAmt = gstField.asFloat();
                     kept.noItems = unitsField.asFloat();
                 })) {
-                now = was;
+                now = {was.netPrice, was.gstAmt, was.noItems};
                 gone = true;
                 continue;
             }
@@ -952,7 +961,7 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
         } catch (const data::DataError& e) {
             // The lines from this one on stay as they were written.
             for (size_t k = i; k < lines.size(); ++k)
-                settled[k] = lines[k];
+                settled[k] = {lines[k].netPrice, lines[k].gstAmt, lines[k].noItems};
             failed = e;
             break;
         }
@@ -969,8 +978,11 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
     } else if (const std::optional<DocketHeader> read = records_.header(slipNo)) {
         header = HeaderTotals{read->netAmt, read->gstAmt};
     }
-    const double net = Money::dollars(docketTotalCents(settled));
-    const double gst = docketGst(settled);
+    const DocketSums sums = docketSums(
+        settled.size(), [&](size_t i) -> const QString& { return lines[i].matCode; },
+        [&](size_t i) { return settled[i].netPrice; }, [&](size_t i) { return settled[i].gstAmt; });
+    const double net = Money::dollars(sums.totalCents);
+    const double gst = sums.gst;
     if (header && (Money::cents(header->netAmt) != Money::cents(net) || std::abs(header->gstAmt - gst) > 1e-9)) {
         records_.setHeaderTotal(slipNo, net, gst);
         res.changed = true;
