@@ -77,10 +77,22 @@ ItemLookup::TagSearch ItemLookup::searchTag(const QString& tag, const QString& k
     TagSearch r;
     if (key.isEmpty())
         return r;
-    Table& t = tables_.get(kItemTable, tag);
+    // The item table in the order of the code's or bar code's tag, found
+    // once (tables_ keeps it open) and handed out again as tables_ would.
+    thread_local KeptColumn codeColumn("MATCODE");
+    thread_local KeptColumn barColumn("BARCODE");
+    thread_local KeptColumn coyColumn("COYCODE");
+    const bool byCodeTag = tag == QLatin1String("MATCODE");
+    const bool byBarTag = !byCodeTag && tag == QLatin1String("BARCODE");
+    Table** kept = byCodeTag ? &byCodeTable_ : byBarTag ? &byBarCodeTable_ : nullptr;
+    if (kept && *kept)
+        (*kept)->cancel();
+    else if (kept)
+        *kept = &tables_.get(kItemTable, tag);
+    Table& t = kept ? **kept : tables_.get(kItemTable, tag);
     const LeaveAfter leave(t);
-    const int tagField = t.fieldIndex(tag);
-    const int coyField = t.fieldIndex(QStringLiteral("COYCODE"));
+    const int tagField = byCodeTag ? codeColumn.find(t) : byBarTag ? barColumn.find(t) : t.fieldIndex(tag);
+    const int coyField = coyColumn.find(t);
     // With the question, the keys that start with the text from the index:
     // none answers at once, and one alone is the row itself or the longer
     // key, told apart by reading it (the walk would read it and the row

@@ -183,10 +183,37 @@ void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& li
 
 } // namespace
 
+Table& LinePosting::keptTable(Table*& at, const QString& name, const QString& tag)
+{
+    if (!at) {
+        at = &tables_.get(name, tag);
+        return *at;
+    }
+    // As tables_ hands a kept table out again: an edit a failure left
+    // pending is dropped.
+    at->cancel();
+    return *at;
+}
+
+Table& LinePosting::lineTable()
+{
+    return keptTable(lineTable_, kDocketLineTable, QStringLiteral("SLIPCOY"));
+}
+
+Table& LinePosting::headerTable()
+{
+    return keptTable(headerTable_, kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+}
+
+Table& LinePosting::itemTable()
+{
+    return keptTable(itemTable_, kItemTable, QStringLiteral("MATCODECOY"));
+}
+
 std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
 {
     std::vector<DocketLine> out;
-    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    Table& t = lineTable();
     // Only what the choice of the row and the package steps read; a row
     // that is changed is read whole when it is locked.
     thread_local std::vector<int> kept;
@@ -363,7 +390,7 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 {
     if (!item.isStock() || soldDelta == 0)
         return 0;
-    Table& t = tables_.get(kItemTable, QStringLiteral("MATCODECOY"));
+    Table& t = itemTable();
     // The row is read under its lock, so the counters move from what other
     // lanes last posted.
     thread_local KeptColumn soldColumn("ITEMSOLD");
@@ -400,7 +427,7 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter,
                              const QString& cliCode, std::optional<double> cashOut, double* gstAfter)
 {
-    Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+    Table& t = headerTable();
     const QString key = docketKey(slipNo, records_.coyCode());
     // The row the docket's header was found on before, when it still holds it.
     const uint32_t known = headerRow_.first == key ? headerRow_.second : 0;
@@ -510,7 +537,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     // The line write.
     Table* lineRows = nullptr;
     try {
-        lineRows = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+        lineRows = &lineTable();
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
@@ -773,7 +800,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
                     t.field(QStringLiteral("CASHOUT")).setFloat(before.netPrice);
                 });
             } else {
-                Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+                Table& t = lineTable();
                 if (seekLine(t, line.slipCoy, line.tranCount))
                     t.deleteRecord();
             }
@@ -1019,7 +1046,7 @@ double LinePosting::takeBack(const PostingRequest& r, const PostingResult& res)
 
 bool LinePosting::editLine(double slipNo, qint64 tranCount, const std::function<void(Table&)>& change)
 {
-    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    Table& t = lineTable();
     if (!seekLine(t, docketKey(slipNo, records_.coyCode()), tranCount))
         return false;
     t.editRow(change);
@@ -1028,7 +1055,7 @@ bool LinePosting::editLine(double slipNo, qint64 tranCount, const std::function<
 
 bool LinePosting::deleteLine(double slipNo, qint64 tranCount)
 {
-    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    Table& t = lineTable();
     if (!seekLine(t, docketKey(slipNo, records_.coyCode()), tranCount))
         return false;
     t.deleteRecord();
@@ -1037,7 +1064,7 @@ bool LinePosting::deleteLine(double slipNo, qint64 tranCount)
 
 DocketLine LinePosting::appendLine(const DocketLine& line)
 {
-    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    Table& t = lineTable();
     t.appendRow([&](Table& row) { writeDocketLine(row, line); });
     DocketLine stored = readDocketLine(t);
     // The kept lines of its docket take it (a package's component).
@@ -1053,7 +1080,7 @@ DocketLine LinePosting::appendLine(const DocketLine& line)
 
 void LinePosting::deleteHeader(double slipNo)
 {
-    Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+    Table& t = headerTable();
     if (t.seek({docketKey(slipNo, records_.coyCode())}))
         t.deleteRecord();
 }
@@ -1064,7 +1091,7 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
     Table* table = nullptr;
     try {
-        table = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+        table = &lineTable();
         if (!seekLine(*table, slipCoy, r.selectedTranCount))
             throw data::DataError("The docket line " + std::to_string(r.selectedTranCount) + " is no longer there.");
         res.line = readDocketLine(*table);
