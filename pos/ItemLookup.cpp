@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/TableIndex.h"
+#include "pos/KeptColumns.h"
 #include "stock/CodeRows.h"
 
 namespace brindle::pos {
@@ -76,10 +77,22 @@ ItemLookup::TagSearch ItemLookup::searchTag(const QString& tag, const QString& k
     TagSearch r;
     if (key.isEmpty())
         return r;
-    Table& t = tables_.get(kItemTable, tag);
+    // The item table in the order of the code's or bar code's tag, found
+    // once (tables_ keeps it open) and handed out again as tables_ would.
+    thread_local KeptColumn codeColumn("MATCODE");
+    thread_local KeptColumn barColumn("BARCODE");
+    thread_local KeptColumn coyColumn("COYCODE");
+    const bool byCodeTag = tag == QLatin1String("MATCODE");
+    const bool byBarTag = !byCodeTag && tag == QLatin1String("BARCODE");
+    Table** kept = byCodeTag ? &byCodeTable_ : byBarTag ? &byBarCodeTable_ : nullptr;
+    if (kept && *kept)
+        (*kept)->cancel();
+    else if (kept)
+        *kept = &tables_.get(kItemTable, tag);
+    Table& t = kept ? **kept : tables_.get(kItemTable, tag);
     const LeaveAfter leave(t);
-    const int tagField = t.fieldIndex(tag);
-    const int coyField = t.fieldIndex(QStringLiteral("COYCODE"));
+    const int tagField = byCodeTag ? codeColumn.find(t) : byBarTag ? barColumn.find(t) : t.fieldIndex(tag);
+    const int coyField = coyColumn.find(t);
     // With the question, the keys that start with the text from the index:
     // none answers at once, and one alone is the row itself or the longer
     // key, told apart by reading it (the walk would read it and the row
@@ -175,8 +188,12 @@ std::optional<StockGroup> ItemLookup::group(const QString& stkGroup) const
     const LeaveAfter leave(t);
     if (!t.seek({coyCode_}))
         return std::nullopt;
-    for (; !t.eof() && t.field(QStringLiteral("COYCODE")).asInteger() == coyCode_; t.next()) {
-        if (t.field(QStringLiteral("STKGRP")).asString() != stkGroup)
+    thread_local KeptColumn coyColumn("COYCODE");
+    thread_local KeptColumn groupColumn("STKGRP");
+    const data::Field coy = t.field(coyColumn.in(t));
+    const data::Field code = t.field(groupColumn.in(t));
+    for (; !t.eof() && coy.asInteger() == coyCode_; t.next()) {
+        if (code.asString() != stkGroup)
             continue;
         return stock::readStockGroup(t);
     }
@@ -191,8 +208,12 @@ std::optional<PriceTableRow> ItemLookup::priceTable(const QString& code) const
     const LeaveAfter leave(t);
     if (!t.seek({code}))
         return std::nullopt;
-    for (; !t.eof() && t.field(QStringLiteral("PRODCODE")).asString() == code; t.next()) {
-        if (t.field(QStringLiteral("COYCODE")).asInteger() != coyCode_)
+    thread_local KeptColumn codeColumn("PRODCODE");
+    thread_local KeptColumn coyColumn("COYCODE");
+    const data::Field product = t.field(codeColumn.in(t));
+    const data::Field coy = t.field(coyColumn.in(t));
+    for (; !t.eof() && product.asString() == code; t.next()) {
+        if (coy.asInteger() != coyCode_)
             continue;
         return stock::readPriceTableRow(t);
     }

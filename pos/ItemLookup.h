@@ -123,6 +123,9 @@ private:
     QString dataFolder_;
     int coyCode_;
     mutable KeptTables tables_;
+    // The item table in the orders of MATCODE and BARCODE (searchTag).
+    mutable data::Table* byCodeTable_ = nullptr;
+    mutable data::Table* byBarCodeTable_ = nullptr;
     mutable bool noSubRowTags_ = false;   // the index lacks the sub-row tags
 };
 

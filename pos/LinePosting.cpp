@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "pos/CounterCommands.h"
+#include "pos/KeptColumns.h"
 #include "pos/Refunds.h"
 
 #include <QLocale>
@@ -117,8 +118,10 @@ bool seekLine(Table& t, const QString& slipCoy, qint64 tranCount)
 {
     if (!t.seek({slipCoy}))
         return false;
-    const data::Field slip = t.field(QStringLiteral("SLIPCOY"));
-    const data::Field number = t.field(QStringLiteral("TRANCOUNT"));
+    thread_local KeptColumn slipColumn("SLIPCOY");
+    thread_local KeptColumn numberColumn("TRANCOUNT");
+    const data::Field slip = t.field(slipColumn.in(t));
+    const data::Field number = t.field(numberColumn.in(t));
     for (; !t.eof() && slip.asString() == slipCoy; t.next())
         if (number.asInteger() == tranCount)
             return true;
@@ -180,29 +183,58 @@ void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& li
 
 } // namespace
 
+Table& LinePosting::keptTable(Table*& at, const QString& name, const QString& tag)
+{
+    if (!at) {
+        at = &tables_.get(name, tag);
+        return *at;
+    }
+    // As tables_ hands a kept table out again: an edit a failure left
+    // pending is dropped.
+    at->cancel();
+    return *at;
+}
+
+Table& LinePosting::lineTable()
+{
+    return keptTable(lineTable_, kDocketLineTable, QStringLiteral("SLIPCOY"));
+}
+
+Table& LinePosting::headerTable()
+{
+    return keptTable(headerTable_, kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+}
+
+Table& LinePosting::itemTable()
+{
+    return keptTable(itemTable_, kItemTable, QStringLiteral("MATCODECOY"));
+}
+
 std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
 {
     std::vector<DocketLine> out;
-    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    Table& t = lineTable();
     // Only what the choice of the row and the package steps read; a row
     // that is changed is read whole when it is locked.
-    const int code = t.fieldIndex(QStringLiteral("MATCODE"));
-    const int net = t.fieldIndex(QStringLiteral("NETPRICE"));
-    const int gst = t.fieldIndex(QStringLiteral("GSTAMT"));
-    const int units = t.fieldIndex(QStringLiteral("NOITEMS"));
-    const int number = t.fieldIndex(QStringLiteral("TRANCOUNT"));
-    const int packId = t.fieldIndex(QStringLiteral("PACKID"));
-    const int packItems = t.fieldIndex(QStringLiteral("PACKITEMS"));
-    const int group = t.fieldIndex(QStringLiteral("prngrp"));
-    const int discount = t.fieldIndex(QStringLiteral("DISCOUNT"));
-    const int discKind = t.fieldIndex(QStringLiteral("DISCKIND"));
-    const int exempt = t.fieldIndex(QStringLiteral("TAXEXEMPT"));
+    thread_local std::vector<int> kept;
+    const CheckedInTurn at{t, kept};
+    const int code = at("MATCODE");
+    const int net = at("NETPRICE");
+    const int gst = at("GSTAMT");
+    const int units = at("NOITEMS");
+    const int number = at("TRANCOUNT");
+    const int packId = at("PACKID");
+    const int packItems = at("PACKITEMS");
+    const int group = at("prngrp");
+    const int discount = at("DISCOUNT");
+    const int discKind = at("DISCKIND");
+    const int exempt = at("TAXEXEMPT");
     // The price an entry joins a line at (linesEntryMayJoin).
-    const int dayPrice = t.fieldIndex(QStringLiteral("DAYPRICE"));
-    const int salePerc = t.fieldIndex(QStringLiteral("SALEPERC"));
-    const int typedPrice = t.fieldIndex(QStringLiteral("TYPEDPRICE"));
-    const int priceTyped = t.fieldIndex(QStringLiteral("PRICETYPED"));
-    const int listPrice = t.fieldIndex(QStringLiteral("LISTPRICE"));
+    const int dayPrice = at("DAYPRICE");
+    const int salePerc = at("SALEPERC");
+    const int typedPrice = at("TYPEDPRICE");
+    const int priceTyped = at("PRICETYPED");
+    const int listPrice = at("LISTPRICE");
     t.forEachEqual(QStringLiteral("SLIPCOY"), slipCoy, [&](const Table& row) {
         DocketLine& l = out.emplace_back();
         l.slipCoy = slipCoy;
@@ -358,17 +390,22 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 {
     if (!item.isStock() || soldDelta == 0)
         return 0;
-    Table& t = tables_.get(kItemTable, QStringLiteral("MATCODECOY"));
+    Table& t = itemTable();
     // The row is read under its lock, so the counters move from what other
     // lanes last posted.
+    thread_local KeptColumn soldColumn("ITEMSOLD");
+    thread_local KeptColumn unitsColumn("NOITEMS");
+    thread_local KeptColumn keyColumn("MATCODECOY");
     const auto move = [&](data::Table&) {
-        t.field(QStringLiteral("ITEMSOLD")).setFloat(t.field(QStringLiteral("ITEMSOLD")).asFloat() + soldDelta);
-        t.field(QStringLiteral("NOITEMS")).setFloat(t.field(QStringLiteral("NOITEMS")).asFloat() - soldDelta);
+        data::Field sold = t.field(soldColumn.in(t));
+        data::Field units = t.field(unitsColumn.in(t));
+        sold.setFloat(sold.asFloat() + soldDelta);
+        units.setFloat(units.asFloat() - soldDelta);
     };
     // The row the look-up found the item on, when it still holds the item:
     // read once, under the lock.
     if (item.recNo != 0 && item.recNo <= t.recordCount() && t.editAt(item.recNo)) {
-        if (t.field(QStringLiteral("MATCODECOY")).asString() == item.matCodeCoy) {
+        if (t.field(keyColumn.in(t)).asString() == item.matCodeCoy) {
             try {
                 move(t);
                 t.post();
@@ -390,7 +427,7 @@ double LinePosting::moveCounters(const StockItem& item, double soldDelta)
 void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, double* netAfter,
                              const QString& cliCode, std::optional<double> cashOut, double* gstAfter)
 {
-    Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+    Table& t = headerTable();
     const QString key = docketKey(slipNo, records_.coyCode());
     // The row the docket's header was found on before, when it still holds it.
     const uint32_t known = headerRow_.first == key ? headerRow_.second : 0;
@@ -399,19 +436,28 @@ void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, do
     headerRow_ = {key, t.recNo()};
     t.edit();
     try {
-        const double net = t.field(QStringLiteral("NETAMT")).asFloat() + netDelta;
-        const double gst = t.field(QStringLiteral("GSTAMT")).asFloat() + gstDelta;
-        t.field(QStringLiteral("NETAMT")).setFloat(net);
-        t.field(QStringLiteral("GSTAMT")).setFloat(gst);
-        if (!cliCode.isEmpty() && t.field(QStringLiteral("CLICODE")).asString().isEmpty())
-            t.field(QStringLiteral("CLICODE")).setString(cliCode);
+        thread_local KeptColumn netColumn("NETAMT");
+        thread_local KeptColumn gstColumn("GSTAMT");
+        thread_local KeptColumn cliColumn("CLICODE");
+        thread_local KeptColumn cashOutColumn("CASHOUT");
+        data::Field netField = t.field(netColumn.in(t));
+        data::Field gstField = t.field(gstColumn.in(t));
+        const double net = netField.asFloat() + netDelta;
+        const double gst = gstField.asFloat() + gstDelta;
+        netField.setFloat(net);
+        gstField.setFloat(gst);
+        if (!cliCode.isEmpty()) {
+            data::Field cli = t.field(cliColumn.in(t));
+            if (cli.asString().isEmpty())
+                cli.setString(cliCode);
+        }
         if (cashOut)
-            t.field(QStringLiteral("CASHOUT")).setFloat(*cashOut);
+            t.field(cashOutColumn.in(t)).setFloat(*cashOut);
         t.post();
         if (netAfter)
             *netAfter = net;
         if (gstAfter)
-            *gstAfter = t.field(QStringLiteral("GSTAMT")).asFloat();
+            *gstAfter = gstField.asFloat();
     } catch (...) {
         t.cancel();
         throw;
@@ -489,14 +535,14 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     const bool discounting = r.perDisc || r.dollDisc;
 
     // The line write.
-    Table* lineTable = nullptr;
+    Table* lineRows = nullptr;
     try {
-        lineTable = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+        lineRows = &lineTable();
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
     }
-    Table& t = *lineTable;
+    Table& t = *lineRows;
     DocketLine before;
     DocketLine line;
     double charge = r.charge;
@@ -754,7 +800,7 @@ PostingResult LinePosting::specialLine(const PostingRequest& r)
                     t.field(QStringLiteral("CASHOUT")).setFloat(before.netPrice);
                 });
             } else {
-                Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+                Table& t = lineTable();
                 if (seekLine(t, line.slipCoy, line.tranCount))
                     t.deleteRecord();
             }
@@ -881,13 +927,20 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
     const std::vector<PricingLine> in = pricingLines(lines, ctx);
     const std::vector<PricedLine> priced = priceDocket(in, ctx.gst);
     std::optional<data::DataError> failed;
-    std::vector<DocketLine> settled = lines;
+    // Each line's amounts as priced (as they were, for a line not rewritten).
+    struct Settled {
+        double netPrice, gstAmt, noItems;
+    };
+    std::vector<Settled> settled;
+    settled.reserve(lines.size());
+    for (const DocketLine& l : lines)
+        settled.push_back({l.netPrice, l.gstAmt, l.noItems});
     std::vector<DocketLine> stored;   // the lines as they now stand, once one is rewritten
     uint32_t written = 0;   // lines rewritten
     bool gone = false;      // a line was no longer there
     for (size_t i = 0; i < lines.size(); ++i) {
         const DocketLine& was = lines[i];
-        DocketLine& now = settled[i];
+        Settled& now = settled[i];
         now.netPrice = priced[i].netPrice;
         now.gstAmt = priced[i].gstAmt;
         // A return keeps its form: a positive count under a negative
@@ -902,21 +955,29 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
         if (Money::cents(now.netPrice) == Money::cents(was.netPrice) && std::abs(now.gstAmt - was.gstAmt) < 1e-9
             && now.noItems == was.noItems)
             continue;
-        const double moved = lineStockUnits(now) - lineStockUnits(was);
+        const bool component = !was.packId.trimmed().isEmpty();
+        const double moved = lineStockUnits(now.netPrice, now.noItems, component, was.packItems)
+                             - lineStockUnits(was);
         try {
             if (stored.empty())
                 stored = lines;
+            thread_local KeptColumn netColumn("NETPRICE");
+            thread_local KeptColumn gstColumn("GSTAMT");
+            thread_local KeptColumn unitsColumn("NOITEMS");
             if (!editLine(slipNo, was.tranCount, [&](Table& t) {
-                    t.field(QStringLiteral("NETPRICE")).setFloat(now.netPrice);
-                    t.field(QStringLiteral("GSTAMT")).setFloat(now.gstAmt);
-                    t.field(QStringLiteral("NOITEMS")).setFloat(now.noItems);
+                    data::Field netField = t.field(netColumn.in(t));
+                    data::Field gstField = t.field(gstColumn.in(t));
+                    data::Field unitsField = t.field(unitsColumn.in(t));
+                    netField.setFloat(now.netPrice);
+                    gstField.setFloat(now.gstAmt);
+                    unitsField.setFloat(now.noItems);
                     // As stored (a column rounds to what it holds), for the kept lines.
                     DocketLine& kept = stored[i];
-                    kept.netPrice = t.field(QStringLiteral("NETPRICE")).asFloat();
-                    kept.gstAmt = t.field(QStringLiteral("GSTAMT")).asFloat();
-                    kept.noItems = t.field(QStringLiteral("NOITEMS")).asFloat();
+                    kept.netPrice = netField.asFloat();
+                    kept.gstAmt = gstField.asFloat();
+                    kept.noItems = unitsField.asFloat();
                 })) {
-                now = was;
+                now = {was.netPrice, was.gstAmt, was.noItems};
                 gone = true;
                 continue;
             }
@@ -927,7 +988,7 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
         } catch (const data::DataError& e) {
             // The lines from this one on stay as they were written.
             for (size_t k = i; k < lines.size(); ++k)
-                settled[k] = lines[k];
+                settled[k] = {lines[k].netPrice, lines[k].gstAmt, lines[k].noItems};
             failed = e;
             break;
         }
@@ -944,8 +1005,11 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
     } else if (const std::optional<DocketHeader> read = records_.header(slipNo)) {
         header = HeaderTotals{read->netAmt, read->gstAmt};
     }
-    const double net = Money::dollars(docketTotalCents(settled));
-    const double gst = docketGst(settled);
+    const DocketSums sums = docketSums(
+        settled.size(), [&](size_t i) -> const QString& { return lines[i].matCode; },
+        [&](size_t i) { return settled[i].netPrice; }, [&](size_t i) { return settled[i].gstAmt; });
+    const double net = Money::dollars(sums.totalCents);
+    const double gst = sums.gst;
     if (header && (Money::cents(header->netAmt) != Money::cents(net) || std::abs(header->gstAmt - gst) > 1e-9)) {
         records_.setHeaderTotal(slipNo, net, gst);
         res.changed = true;
@@ -982,7 +1046,7 @@ double LinePosting::takeBack(const PostingRequest& r, const PostingResult& res)
 
 bool LinePosting::editLine(double slipNo, qint64 tranCount, const std::function<void(Table&)>& change)
 {
-    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    Table& t = lineTable();
     if (!seekLine(t, docketKey(slipNo, records_.coyCode()), tranCount))
         return false;
     t.editRow(change);
@@ -991,7 +1055,7 @@ bool LinePosting::editLine(double slipNo, qint64 tranCount, const std::function<
 
 bool LinePosting::deleteLine(double slipNo, qint64 tranCount)
 {
-    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    Table& t = lineTable();
     if (!seekLine(t, docketKey(slipNo, records_.coyCode()), tranCount))
         return false;
     t.deleteRecord();
@@ -1000,7 +1064,7 @@ bool LinePosting::deleteLine(double slipNo, qint64 tranCount)
 
 DocketLine LinePosting::appendLine(const DocketLine& line)
 {
-    Table& t = tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
+    Table& t = lineTable();
     t.appendRow([&](Table& row) { writeDocketLine(row, line); });
     DocketLine stored = readDocketLine(t);
     // The kept lines of its docket take it (a package's component).
@@ -1016,7 +1080,7 @@ DocketLine LinePosting::appendLine(const DocketLine& line)
 
 void LinePosting::deleteHeader(double slipNo)
 {
-    Table& t = tables_.get(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
+    Table& t = headerTable();
     if (t.seek({docketKey(slipNo, records_.coyCode())}))
         t.deleteRecord();
 }
@@ -1025,18 +1089,18 @@ PostingResult LinePosting::voidLine(const PostingRequest& r)
 {
     PostingResult res;
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
-    Table* lineTable = nullptr;
+    Table* table = nullptr;
     try {
-        lineTable = &tables_.get(kDocketLineTable, QStringLiteral("SLIPCOY"));
-        if (!seekLine(*lineTable, slipCoy, r.selectedTranCount))
+        table = &lineTable();
+        if (!seekLine(*table, slipCoy, r.selectedTranCount))
             throw data::DataError("The docket line " + std::to_string(r.selectedTranCount) + " is no longer there.");
-        res.line = readDocketLine(*lineTable);
-        lineTable->deleteRecord();
+        res.line = readDocketLine(*table);
+        table->deleteRecord();
     } catch (const std::exception& e) {
         res.failure = failureText(e);
         return res;
     }
-    Table& t = *lineTable;
+    Table& t = *table;
     const uint32_t rec = t.recNo();
     const DocketLine& line = res.line;
     res.voidedRefund = lineIsReturn(line);

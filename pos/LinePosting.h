@@ -303,9 +303,20 @@ private:
         LineTableStamp stamp;
     };
 
+    // The tables the posting reads and writes, each in its tag's order:
+    // found in tables_ on first use and kept (tables_ keeps them open while
+    // it lives), handed out again as tables_ would hand them out.
+    data::Table& keptTable(data::Table*& at, const QString& name, const QString& tag);
+    data::Table& lineTable();
+    data::Table& headerTable();
+    data::Table& itemTable();
+
     SaleRecords& records_;
     const ItemLookup& lookup_;
     KeptTables tables_;
+    data::Table* lineTable_ = nullptr;
+    data::Table* headerTable_ = nullptr;
+    data::Table* itemTable_ = nullptr;
     std::optional<KeptLines> kept_;
     std::pair<QString, uint32_t> headerRow_;   // a docket's key and its header's record (moveHeader)
     // Read on the pricing's first ask for the docket in hand.

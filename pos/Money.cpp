@@ -16,29 +16,37 @@ namespace Money {
 namespace {
 
 // Rounds a plain decimal text ("-12.345", "7", "1e-05" is not one) to cents,
-// half away from zero.  ok false when the text is not such a number.
-qint64 roundDecimalText(QString t, bool* ok)
+// half away from zero.  ok false when the text is not such a number.  Read
+// in place: no text is made.
+qint64 roundDecimalText(QStringView t, bool* ok)
 {
     if (ok)
         *ok = false;
     t = t.trimmed();
     bool negative = false;
-    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
-        negative = t.startsWith(QLatin1Char('-'));
-        t.remove(0, 1);
+    if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) {
+        negative = t.front() == QLatin1Char('-');
+        t = t.mid(1);
     }
-    const int point = t.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? t : t.left(point);
-    const QString fraction = point < 0 ? QString() : t.mid(point + 1);
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    const QStringView whole = point < 0 ? t : t.left(point);
+    const QStringView fraction = point < 0 ? QStringView() : t.mid(point + 1);
     if (whole.isEmpty() && fraction.isEmpty())
         return 0;
-    for (const QChar c : whole + fraction)
-        if (c.unicode() < '0' || c.unicode() > '9')
-            return 0;
+    const auto digits = [](QStringView part) {
+        for (const QChar c : part)
+            if (c.unicode() < '0' || c.unicode() > '9')
+                return false;
+        return true;
+    };
+    if (!digits(whole) || !digits(fraction))
+        return 0;
     if (whole.size() > 15)
         return 0;
-    qint64 value = whole.isEmpty() ? 0 : whole.toLongLong();
-    const auto digit = [&](int i) { return i < fraction.size() ? fraction.at(i).unicode() - '0' : 0; };
+    qint64 value = 0;
+    for (const QChar c : whole)
+        value = value * 10 + (c.unicode() - '0');
+    const auto digit = [&](qsizetype i) { return i < fraction.size() ? fraction.at(i).unicode() - '0' : 0; };
     value = value * 100 + digit(0) * 10 + digit(1);
     if (digit(2) >= 5)
         ++value;
@@ -82,11 +90,22 @@ double dollars(qint64 cents)
 
 QString textOfCents(qint64 cents)
 {
-    const qint64 magnitude = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(magnitude / 100)
-        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    // Written from the right: the cents, the point, the dollars, the sign.
+    const quint64 magnitude = cents < 0 ? 0 - quint64(cents) : quint64(cents);
+    char text[32];
+    qsizetype at = sizeof text;
+    const int part = int(magnitude % 100);
+    text[--at] = char('0' + part % 10);
+    text[--at] = char('0' + part / 10);
+    text[--at] = '.';
+    quint64 whole = magnitude / 100;
+    do {
+        text[--at] = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (cents < 0)
+        text[--at] = '-';
+    return QString::fromLatin1(text + at, qsizetype(sizeof text) - at);
 }
 
 QString text(double dollars)

@@ -11,22 +11,18 @@ namespace brindle::pos {
 
 qint64 docketTotalCents(const std::vector<DocketLine>& lines)
 {
-    double sum = 0;
-    for (const DocketLine& line : lines) {
-        if (line.matCode != LineCode::Expense)
-            sum += line.netPrice;
-    }
-    return lines.empty() ? 0 : Money::totalsRounding(sum);
+    return docketSums(
+               lines.size(), [&](size_t i) -> const QString& { return lines[i].matCode; },
+               [&](size_t i) { return lines[i].netPrice; }, [&](size_t i) { return lines[i].gstAmt; })
+        .totalCents;
 }
 
 double docketGst(const std::vector<DocketLine>& lines)
 {
-    double sum = 0;
-    for (const DocketLine& line : lines) {
-        if (line.matCode != LineCode::Expense)
-            sum += line.gstAmt;
-    }
-    return sum;
+    return docketSums(
+               lines.size(), [&](size_t i) -> const QString& { return lines[i].matCode; },
+               [&](size_t i) { return lines[i].netPrice; }, [&](size_t i) { return lines[i].gstAmt; })
+        .gst;
 }
 
 bool isPayoutDocket(const std::vector<DocketLine>& lines)

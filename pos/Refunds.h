@@ -17,6 +17,8 @@
 // header like every other total.
 #include "pos/SaleRecords.h"
 
+#include "pos/Money.h"
+
 #include <QString>
 
 #include <vector>
@@ -31,6 +33,27 @@ qint64 docketTotalCents(const std::vector<DocketLine>& lines);
 // as for the total.  Lines of GST-free items and of a tax-exempt docket
 // carry none, so neither does the docket.
 double docketGst(const std::vector<DocketLine>& lines);
+// The two sums of the lines as amounts: code(i), net(i) and gst(i) give
+// line i's MATCODE, NETPRICE and GSTAMT (for lines whose amounts are being
+// worked out, without copying them whole).
+struct DocketSums {
+    qint64 totalCents = 0;
+    double gst = 0;
+};
+template <class Code, class Net, class Gst>
+DocketSums docketSums(size_t count, Code code, Net net, Gst gst)
+{
+    double sum = 0;
+    DocketSums out;
+    for (size_t i = 0; i < count; ++i) {
+        if (code(i) != LineCode::Expense) {
+            sum += net(i);
+            out.gst += gst(i);
+        }
+    }
+    out.totalCents = count == 0 ? 0 : Money::totalsRounding(sum);
+    return out;
+}
 // The docket's current line is a pay-out.
 bool isPayoutDocket(const std::vector<DocketLine>& lines);
 

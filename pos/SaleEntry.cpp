@@ -653,7 +653,7 @@ bool SaleEntry::PostEntries(bool)
 }
 
 void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& result,
-                             const std::vector<DocketLine>* docket)
+                             std::vector<DocketLine>* docket)
 {
     ++postings_;
     lastRequest_ = r;
@@ -664,7 +664,7 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
     // whole, a void's lines are not read before it).
     std::optional<std::vector<DocketLine>> standing;
     if (docket && r.special == SpecialLine::None && r.mode != PostingMode::Void)
-        standing = LinePosting::linesAfter(*docket, result);
+        standing = LinePosting::linesAfter(std::move(*docket), result);
     // Pieces of a detail item handed back by a void or a refund.
     if (s_.settings.bClSh && r.special == SpecialLine::None && r.item.hasItems == 1
         && (r.mode == PostingMode::Void || (r.refund && entrySteps(r.path).refundPiecesAfterPosting))) {

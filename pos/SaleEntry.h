@@ -254,9 +254,10 @@ private:
     void setPriceTableValues(const std::optional<PriceTableRow>& row);
     void acceptNow();
     void GetPrompt();
-    // docket: the lines read before the posting, when read whole.
+    // docket: the lines read before the posting, when read whole; they are
+    // taken (moved from) for the lines as they stand after it.
     void afterPosting(const PostingRequest& request, const PostingResult& result,
-                      const std::vector<DocketLine>* docket = nullptr);
+                      std::vector<DocketLine>* docket = nullptr);
     PostingRequest request(PostingMode mode) const;
     // A line of a negative quantity posted outside refund mode.
     bool givesMoneyBack(const PostingRequest& r) const;

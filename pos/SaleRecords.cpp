@@ -6,6 +6,7 @@
 #include "data/Table.h"
 #include "data/TextValues.h"
 #include "pos/ItemLookup.h"
+#include "pos/KeptColumns.h"
 #include "pos/Money.h"
 #include "pos/OpenDockets.h"
 #include "pos/SaleColumns.h"
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <bit>
 #include <optional>
 
 namespace brindle::pos {
@@ -61,7 +63,19 @@ double lineStockUnits(double netPrice, double noItems, bool component, double pa
 
 QString docketKey(double slipNo, int coyCode)
 {
-    return docketNumberText(slipNo) + QLatin1Char('-') + QString::number(coyCode);
+    // A lane asks for its docket's key many times an entry: the last one
+    // made is kept, for the same number (to the bit: -0 is written "-0")
+    // and company.
+    struct Last {
+        uint64_t slipBits = 0;
+        int coyCode = 0;
+        QString key;
+    };
+    thread_local Last last;
+    const uint64_t bits = std::bit_cast<uint64_t>(slipNo);
+    if (last.key.isNull() || last.slipBits != bits || last.coyCode != coyCode)
+        last = Last{bits, coyCode, docketNumberText(slipNo) + QLatin1Char('-') + QString::number(coyCode)};
+    return last.key;
 }
 
 DocketHeader DocketHeader::opened(int coyCode, double slipNo, const QString& cashier, const QDate& today)
@@ -145,10 +159,53 @@ qint64 wholeDollars(double amount)
 
 } // namespace
 
+namespace {
+
+// The kept positions of each record's columns (pos/KeptColumns.h), one set
+// per list and thread, shared by its reader and writer (both walk the list
+// in one order).
+std::vector<int>& keptHeaderColumns()
+{
+    thread_local std::vector<int> kept;
+    return kept;
+}
+
+std::vector<int>& keptLineColumns()
+{
+    thread_local std::vector<int> kept;
+    return kept;
+}
+
+std::vector<int>& keptPaymentColumns()
+{
+    thread_local std::vector<int> kept;
+    return kept;
+}
+
+std::vector<int>& keptFloatColumns()
+{
+    thread_local std::vector<int> kept;
+    return kept;
+}
+
+template <typename Record, typename Columns>
+void readKept(const Table& t, Record& r, std::vector<int>& kept, Columns columns)
+{
+    columns(r, ReaderAt<CheckedInTurn>{t, CheckedInTurn{t, kept}});
+}
+
+template <typename Record, typename Columns>
+void writeKept(Table& t, const Record& r, std::vector<int>& kept, Columns columns)
+{
+    columns(r, WriterAt<CheckedInTurn>{t, CheckedInTurn{t, kept}});
+}
+
+} // namespace
+
 DocketHeader readDocketHeader(const Table& t)
 {
     DocketHeader h;
-    headerColumns(h, ColumnReader{t});
+    readKept(t, h, keptHeaderColumns(), [](auto& r, auto&& c) { headerColumns(r, c); });
     return h;
 }
 
@@ -167,33 +224,41 @@ DocketHeader DocketHeaderReader::read(const Table& t) const
 
 void writeDocketHeader(Table& t, const DocketHeader& h)
 {
-    headerColumns(h, ColumnWriter{t});
+    writeKept(t, h, keptHeaderColumns(), [](auto& r, auto&& c) { headerColumns(r, c); });
 }
 
 DocketLine readDocketLine(const Table& t)
 {
     DocketLine l;
-    lineColumns(l, ColumnReader{t});
+    readKept(t, l, keptLineColumns(), [](auto& r, auto&& c) { lineColumns(r, c); });
     return l;
 }
 
 void writeDocketLine(Table& t, const DocketLine& l)
 {
+    const auto write = [&](const DocketLine& line) {
+        writeKept(t, line, keptLineColumns(), [](auto& r, auto&& c) { lineColumns(r, c); });
+    };
+    const QString cut = lineSecondLanguageText(l.fdesc);
+    if (cut.size() == l.fdesc.size()) {
+        write(l);
+        return;
+    }
     DocketLine stored = l;
-    stored.fdesc = lineSecondLanguageText(l.fdesc);
-    lineColumns(stored, ColumnWriter{t});
+    stored.fdesc = cut;
+    write(stored);
 }
 
 PaymentRow readPaymentRow(const Table& t)
 {
     PaymentRow p;
-    paymentColumns(p, ColumnReader{t});
+    readKept(t, p, keptPaymentColumns(), [](auto& r, auto&& c) { paymentColumns(r, c); });
     return p;
 }
 
 void writePaymentRow(Table& t, const PaymentRow& p)
 {
-    paymentColumns(p, ColumnWriter{t});
+    writeKept(t, p, keptPaymentColumns(), [](auto& r, auto&& c) { paymentColumns(r, c); });
     ColumnWriter{t}("BANKED", 0);
 }
 
@@ -201,13 +266,13 @@ TillFloat readTillFloat(const Table& t)
 {
     TillFloat f;
     f.recNo = t.recNo();
-    floatColumns(f, ColumnReader{t});
+    readKept(t, f, keptFloatColumns(), [](auto& r, auto&& c) { floatColumns(r, c); });
     return f;
 }
 
 void writeTillFloat(Table& t, const TillFloat& f)
 {
-    floatColumns(f, ColumnWriter{t});
+    writeKept(t, f, keptFloatColumns(), [](auto& r, auto&& c) { floatColumns(r, c); });
 }
 
 struct SaleRecords::Kept {
@@ -283,9 +348,13 @@ bool SaleRecords::setHeaderTotal(double slipNo, double netAmt, double gstAmt)
     Table& t = table(kDocketHeaderTable, QStringLiteral("SLIPCOY"));
     if (!t.seek({docketKey(slipNo, coyCode_)}))
         return false;
+    thread_local KeptColumn net("NETAMT");
+    thread_local KeptColumn gst("GSTAMT");
     t.editRow([&](Table& row) {
-        setNumber(row, "NETAMT", netAmt);
-        setNumber(row, "GSTAMT", gstAmt);
+        if (const int f = net.find(row); f >= 0)
+            row.field(f).setFloat(netAmt);
+        if (const int f = gst.find(row); f >= 0)
+            row.field(f).setFloat(gstAmt);
     });
     return true;
 }

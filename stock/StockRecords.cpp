@@ -19,10 +19,9 @@ using data::Table;
 
 namespace {
 
-template <class Row>
-SubRow subRowFrom(Row& row)
+template <class Columns>
+SubRow subRowWith(const Columns& c)
 {
-    const RowColumns<Row> c{row};
     SubRow r;
     r.coyCode = c.integer("COYCODE");
     r.stkCode = c.text("STKCODE");
@@ -42,6 +41,12 @@ SubRow subRowFrom(Row& row)
     r.fdesc = c.text("fdesc");
     r.prnGrp = c.text("prngrp");
     return r;
+}
+
+template <class Row>
+SubRow subRowFrom(Row& row)
+{
+    return subRowWith(RowColumns<Row>{row});
 }
 
 int wholeNumber(double v)
@@ -288,14 +293,22 @@ Supplier readSupplier(const Table& t)
 
 SubRow readSubRow(const Table& t)
 {
-    SubRow r = subRowFrom(t);
+    thread_local ColumnPlan plan({
+        "COYCODE", "STKCODE", "ITEMCODE", "ITEMCOY", "EDITION", "MATCODECOY", "ITEMDESC", "ITEMPRICE",
+        "ITEMBUY", "ITEMSTKD", "SOLD", "BARCODE", "ITEMIN", "ITEMOUT", "PICLOC", "fdesc", "prngrp",
+    });
+    SubRow r = subRowWith(PlannedColumns{plan, t});
     r.recNo = t.recNo();
     return r;
 }
 
 PriceTableRow readPriceTableRow(const Table& t)
 {
-    const RowColumns<const Table> c{t};
+    thread_local ColumnPlan plan({
+        "COYCODE", "PRODCODE", "RRP", "PRICE1", "BREAK1", "PRICE2", "BREAK2", "PRICE3", "MINSTOCK", "MAXSTOCK",
+        "AUTOORDER",
+    });
+    const PlannedColumns c{plan, t};
     PriceTableRow r;
     r.coyCode = c.integer("COYCODE");
     r.prodCode = c.text("PRODCODE");
@@ -344,7 +357,11 @@ StockLine readStockLine(const Table& t)
 
 StockGroup readStockGroup(const Table& t)
 {
-    const RowColumns<const Table> c{t};
+    thread_local ColumnPlan plan({
+        "STKGRP", "STKSUBGRP", "GRPSALE", "GRPPERCENT", "SALESTART", "SALEEND", "COYCODE", "CNTRLCODE", "GRPDESC",
+        "STKCOY", "LINKCODE",
+    });
+    const PlannedColumns c{plan, t};
     StockGroup g;
     g.recNo = t.recNo();
     g.stkGrp = c.text("STKGRP");

@@ -44,6 +44,40 @@ TEST(Money, WholeCentsGiveWhatTheirDecimalTextGives)
     EXPECT_GT(checked, 40000);
 }
 
+// Cents written as text: the sign, the dollars without leading zeros, the
+// point and two places, whatever the size.
+TEST(Money, TextOfCentsWritesSignDollarsAndTwoPlaces)
+{
+    struct Case { qint64 cents; const char* text; };
+    const Case cases[] = {
+        {0, "0.00"}, {5, "0.05"}, {-5, "-0.05"}, {10, "0.10"}, {-10, "-0.10"}, {99, "0.99"}, {100, "1.00"},
+        {-100, "-1.00"}, {1001, "10.01"}, {123456789, "1234567.89"}, {-123456789, "-1234567.89"},
+        {900719925474099100, "9007199254740991.00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Money::textOfCents(c.cents), c.text) << c.cents;
+}
+
+// The edges of what a typed amount may be: a sign alone, a point alone,
+// either side of the point empty, a second sign or point, the most digits.
+TEST(Money, TypedTextEdgesGiveCentsOrNoNumber)
+{
+    struct Case { const char* text; qint64 cents; bool ok; };
+    const Case cases[] = {
+        {"", 0, false},        {"  ", 0, false},       {".", 0, false},          {"-", 0, false},
+        {"+", 0, false},       {"-.", 0, false},       {".5", 50, true},         {"5.", 500, true},
+        {"+1.999", 200, true}, {" -0.005 ", -1, true}, {"-0.004", 0, true},      {"--1", 0, false},
+        {"+-1", 0, false},     {"1..2", 0, false},     {"1. 5", 0, false},       {"007.10", 710, true},
+        {"123456789012345", 12345678901234500, true},   {"1234567890123456", 0, false},
+        {"0.123456789", 12, true},                      {"\t3.456\n", 346, true},
+    };
+    for (const Case& c : cases) {
+        bool ok = !c.ok;
+        EXPECT_EQ(Money::centsFromText(QString::fromLatin1(c.text), &ok), c.cents) << c.text;
+        EXPECT_EQ(ok, c.ok) << c.text;
+    }
+}
+
 TEST(Money, TypedTextGivesCentsOrSaysItIsNoNumber)
 {
     bool ok = false;

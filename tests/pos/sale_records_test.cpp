@@ -1,11 +1,14 @@
 // The records of a sale: keys, codes, the docket counter and the till float.
+#include "data/DataError.h"
 #include "data/Table.h"
+#include "pos/KeptColumns.h"
 #include "pos/SaleRecords.h"
 #include "counter_fixture.h"
 #include "journalled_sale.h"
 #include "support/SyncedDisk.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -82,6 +85,26 @@ TEST(SaleKeys, DocketKeyIsTheShortestNumberTextAndTheCompany)
     const PaymentRow p = PaymentRow::forDocket(3, 57, kToday);
     EXPECT_EQ(p.receiptNo, "57");
     EXPECT_EQ(p.coyCode, "3");
+}
+
+// Keys asked for one after another, as a lane asks for them: each is the
+// key of its own number and company, whichever was asked for before.
+TEST(SaleKeys, DocketKeysAskedInTurnEachGiveTheirOwnNumberAndCompany)
+{
+    struct Ask {
+        double slip;
+        int coy;
+        QString key;
+    };
+    const std::vector<Ask> asks = {
+        {15, 1, "15-1"},   {15, 1, "15-1"},   {15, 2, "15-2"}, {16, 2, "16-2"},
+        {15, 1, "15-1"},   {1234, 1, "1234-1"}, {0.5, 1, "0.5-1"},
+        {0.0, 7, "0-7"},   {-0.0, 7, docketNumberText(-0.0) + "-7"}, {0.0, 7, "0-7"},
+    };
+    for (const Ask& a : asks) {
+        SCOPED_TRACE(a.key.toStdString());
+        EXPECT_EQ(docketKey(a.slip, a.coy), a.key);
+    }
 }
 
 TEST(SaleKeys, LineOrderCodeCarriesOnlyNoAndKitch)
@@ -357,6 +380,90 @@ TEST(SaleRecords, HeaderAndPaymentRowsReadBackAsWritten)
     EXPECT_EQ(stored.cc1Name, "Visa");
     EXPECT_EQ(stored.recDate, kToday);
     EXPECT_EQ(t.field("BANKED").asInteger(), 0);
+}
+
+// Lines and headers written to and read from tables of other layouts, one
+// after another, go to and come from each column where that table holds it:
+// two tables of the same columns in other orders, taken in turn, and a table
+// written again after a column was added to it (a column it lacked is
+// neither written nor read until then).
+TEST(SaleRecords, LineAndHeaderColumnsFollowEachTablesLayout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using data::ColumnDef;
+    data::createTable(dir.path(), "LinesA",
+                      {ColumnDef::character("MATCODE", 10), ColumnDef::numeric("NETPRICE", 10, 2),
+                       ColumnDef::character("SLIPCOY", 12), ColumnDef::numeric("NOITEMS", 8, 2)});
+    data::createTable(dir.path(), "LinesB",
+                      {ColumnDef::numeric("NOITEMS", 8, 2), ColumnDef::character("SALEDESC", 20),
+                       ColumnDef::character("SLIPCOY", 12), ColumnDef::numeric("NETPRICE", 10, 2),
+                       ColumnDef::character("MATCODE", 10)});
+    data::createTable(dir.path(), "HeadsA",
+                      {ColumnDef::numeric("NETAMT", 10, 2), ColumnDef::character("SLIPCOY", 12),
+                       ColumnDef::numeric("GSTAMT", 10, 2)});
+    data::createTable(dir.path(), "HeadsB",
+                      {ColumnDef::character("CLICODE", 8), ColumnDef::numeric("GSTAMT", 10, 2),
+                       ColumnDef::character("SLIPCOY", 12), ColumnDef::numeric("NETAMT", 10, 2)});
+    struct Case {
+        QString lines, heads;
+        double net;
+        bool hasDesc, hasClient;
+    };
+    auto check = [&](const Case& c) {
+        SCOPED_TRACE(c.lines.toStdString());
+        DocketLine line = lineOf(c.net, c.net);
+        line.matCode = "CODE" + QString::number(int(c.net));
+        line.noItems = c.net + 1;
+        line.saleDesc = "Text " + QString::number(int(c.net));
+        DocketHeader head = DocketHeader::opened(1, c.net, "101", kToday);
+        head.netAmt = c.net;
+        head.gstAmt = c.net / 10;
+        head.cliCode = "C" + QString::number(int(c.net));
+        data::Table lines;
+        lines.open(dir.path(), c.lines);
+        lines.appendRow([&](data::Table& row) { writeDocketLine(row, line); });
+        data::Table heads;
+        heads.open(dir.path(), c.heads);
+        heads.appendRow([&](data::Table& row) { writeDocketHeader(row, head); });
+        // As stored, by name, and as read back.
+        EXPECT_EQ(lines.field("MATCODE").asString(), line.matCode);
+        EXPECT_DOUBLE_EQ(lines.field("NETPRICE").asFloat(), c.net);
+        EXPECT_DOUBLE_EQ(lines.field("NOITEMS").asFloat(), c.net + 1);
+        EXPECT_EQ(heads.field("SLIPCOY").asString(), head.slipCoy);
+        EXPECT_DOUBLE_EQ(heads.field("NETAMT").asFloat(), c.net);
+        const DocketLine back = readDocketLine(lines);
+        EXPECT_EQ(back.matCode, line.matCode);
+        EXPECT_EQ(back.slipCoy, line.slipCoy);
+        EXPECT_DOUBLE_EQ(back.netPrice, c.net);
+        EXPECT_DOUBLE_EQ(back.noItems, c.net + 1);
+        EXPECT_EQ(back.saleDesc, c.hasDesc ? line.saleDesc : QString());
+        const DocketHeader headBack = readDocketHeader(heads);
+        EXPECT_EQ(headBack.slipCoy, head.slipCoy);
+        EXPECT_DOUBLE_EQ(headBack.netAmt, c.net);
+        EXPECT_DOUBLE_EQ(headBack.gstAmt, c.net / 10);
+        EXPECT_EQ(headBack.cliCode, c.hasClient ? head.cliCode : QString());
+    };
+    const Case a{"LinesA", "HeadsA", 11, false, false};
+    const Case b{"LinesB", "HeadsB", 22, true, true};
+    for (const Case& c : {a, b, a, b})
+        check(c);
+    {
+        // One kept column: found where each table holds it, none where a
+        // table lacks it (a DataError naming it for a column the caller needs).
+        KeptColumn client("CLICODE");
+        data::Table headsA, headsB;
+        headsA.open(dir.path(), "HeadsA");
+        headsB.open(dir.path(), "HeadsB");
+        EXPECT_EQ(client.find(headsB), 0);
+        EXPECT_EQ(client.find(headsA), -1);
+        EXPECT_THROW(client.in(headsA), data::DataError);
+        EXPECT_EQ(client.in(headsB), 0);
+    }
+    data::addColumns(dir.path(), "LinesA", {ColumnDef::character("SALEDESC", 20)});
+    data::addColumns(dir.path(), "HeadsA", {ColumnDef::character("CLICODE", 8)});
+    check({"LinesA", "HeadsA", 33, true, true});
+    check(b);
 }
 
 // A SalesDet a read refuses: the counter starts no docket in it.  Its
