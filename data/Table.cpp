@@ -1266,7 +1266,8 @@ uint32_t Table::Impl::appendHead(std::vector<AutoIncNext>& counters)
         for (size_t i = 0; i < fields.size(); ++i)
             if (counts(i))
                 want = kFileHeaderSize + i * kDescriptorSize + 24;
-        std::vector<uint8_t> bytes(want);
+        std::vector<uint8_t>& bytes = appendHeadBytes;
+        bytes.resize(want);
         const size_t got = readAt(fd, bytes.data(), want, 0, files.dbf);
         const uint8_t* head = bytes.data();
         if (got < kFileHeaderSize)
@@ -1372,7 +1373,8 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     if (indexScope)
         indexScope->admit(newRecno, editBuf.data());
     writeMemos(editBuf);
-    std::vector<uint8_t> out(editBuf);
+    std::vector<uint8_t>& out = appendOut;
+    out.assign(editBuf.begin(), editBuf.end());
     out.push_back(kEofMark);
     RowLog::Before noted = noteBefore(ownRecordLocks());
     reserveFor(recordOffset(newRecno) + off_t(out.size()));
@@ -1414,9 +1416,10 @@ RowLog::Before Table::Impl::noteBefore(const std::vector<RowLog::LockRange>& own
                     : RowLog::before(fd, own);
 }
 
-std::vector<RowLog::LockRange> Table::Impl::ownRecordLocks(uint32_t r) const
+const std::vector<RowLog::LockRange>& Table::Impl::ownRecordLocks(uint32_t r) const
 {
-    std::vector<RowLog::LockRange> own;
+    std::vector<RowLog::LockRange>& own = ownLocks;
+    own.clear();
     if (!shared())
         return own;
     if (recordLock.held())

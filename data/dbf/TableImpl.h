@@ -143,6 +143,10 @@ struct Table::Impl {
     TableState state = TableState::Inactive;
     std::vector<uint8_t> editBuf;
     std::vector<uint8_t> origBuf;
+    // An appended row with the end-of-file mark after it, and the header
+    // bytes an append reads: kept from one append to the next.
+    std::vector<uint8_t> appendOut;
+    std::vector<uint8_t> appendHeadBytes;
     std::map<int, QByteArray> pendingMemo;
     dbf::LockGuard recordLock;
 
@@ -356,7 +360,10 @@ struct Table::Impl {
     // The record locks this open holds (its edit's, its batch's, and record
     // r's, which every writer of r holds, when r is given): a logged write
     // holds the table's other record locks around them (RowLog::before).
-    std::vector<RowLog::LockRange> ownRecordLocks(uint32_t r = 0) const;
+    // Filled afresh by each call (kept to spare an allocation a write): good
+    // until the next.
+    const std::vector<RowLog::LockRange>& ownRecordLocks(uint32_t r = 0) const;
+    mutable std::vector<RowLog::LockRange> ownLocks;
     // RowLog::before of the table file, by the identity the open found.
     RowLog::Before noteBefore(const std::vector<RowLog::LockRange>& own) const;
     // The locks of the batch being committed (held no more, but its locks
