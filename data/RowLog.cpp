@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -267,9 +269,23 @@ namespace {
 
 // The range of the table's record locks but for `own`, locked shared
 // without waiting: all of it, or nothing (false).
-bool lockRowsAround(int fd, std::vector<RowLog::LockRange> own, std::vector<RowLog::LockRange>& locked)
+bool lockRowsAround(int fd, const std::vector<RowLog::LockRange>& given, std::vector<RowLog::LockRange>& locked)
 {
+    // In order of their start; a writer holds a lock or two of its own, sorted
+    // here without an allocation.
+    constexpr size_t kFew = 8;
+    std::array<RowLog::LockRange, kFew> few;
+    std::vector<RowLog::LockRange> many;
+    std::span<RowLog::LockRange> own;
+    if (given.size() <= kFew) {
+        std::copy(given.begin(), given.end(), few.begin());
+        own = std::span<RowLog::LockRange>(few.data(), given.size());
+    } else {
+        many = given;
+        own = many;
+    }
     std::sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.start < b.start; });
+    locked.reserve(own.size() + 1);
     const off_t end = dbf::kFileLockStart + dbf::kFileLockLength;
     off_t from = dbf::kFileLockStart;
     const auto take = [&](off_t to) {

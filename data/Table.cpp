@@ -124,6 +124,7 @@ void Table::Impl::openFiles(const QString& folder, const QString& tableName, Ope
         // read before it.
         const uint64_t size = fileSize(fd, files.dbf);
         header = parseHeader(head.data(), n, size, files.dbf);
+        forgetNames();
         count = header.recordCount;
         if (header.flushedCount > 0)
             mendTornTail(getLE32(head.data() + 4));
@@ -1265,7 +1266,8 @@ uint32_t Table::Impl::appendHead(std::vector<AutoIncNext>& counters)
         for (size_t i = 0; i < fields.size(); ++i)
             if (counts(i))
                 want = kFileHeaderSize + i * kDescriptorSize + 24;
-        std::vector<uint8_t> bytes(want);
+        std::vector<uint8_t>& bytes = appendHeadBytes;
+        bytes.resize(want);
         const size_t got = readAt(fd, bytes.data(), want, 0, files.dbf);
         const uint8_t* head = bytes.data();
         if (got < kFileHeaderSize)
@@ -1371,7 +1373,8 @@ KeyedAppend Table::Impl::postAppend(const std::vector<std::vector<int>>* keySets
     if (indexScope)
         indexScope->admit(newRecno, editBuf.data());
     writeMemos(editBuf);
-    std::vector<uint8_t> out(editBuf);
+    std::vector<uint8_t>& out = appendOut;
+    out.assign(editBuf.begin(), editBuf.end());
     out.push_back(kEofMark);
     RowLog::Before noted = noteBefore(ownRecordLocks());
     reserveFor(recordOffset(newRecno) + off_t(out.size()));
@@ -1413,9 +1416,10 @@ RowLog::Before Table::Impl::noteBefore(const std::vector<RowLog::LockRange>& own
                     : RowLog::before(fd, own);
 }
 
-std::vector<RowLog::LockRange> Table::Impl::ownRecordLocks(uint32_t r) const
+const std::vector<RowLog::LockRange>& Table::Impl::ownRecordLocks(uint32_t r) const
 {
-    std::vector<RowLog::LockRange> own;
+    std::vector<RowLog::LockRange>& own = ownLocks;
+    own.clear();
     if (!shared())
         return own;
     if (recordLock.held())
@@ -1761,27 +1765,90 @@ TableIndex* Table::index() const { return d->index.get(); }
 const uint8_t* Table::recordData() const { return d->data(); }
 bool Table::showDeleted() const { return d->showDeleted; }
 
-int Table::fieldIndex(const QString& name) const
+int Table::Impl::plainFieldIndex(const char* folded, size_t length, uint32_t hash) const
 {
-    // Screens ask for the same few names row after row: the index found for
-    // a spelling is kept, and checked against the layout before it is used
-    // (the layout changes when columns are added).
-    const auto& fields = d->header.layout.fields;
+    const auto& fields = header.layout.fields;
+    // Stored names are printable ASCII (a header naming a field otherwise
+    // is refused), so a name of plain letters matches the one of the same
+    // length and letters, upper or lower case.
     auto matches = [&](size_t i) {
-        return fields[i].type != FieldType::NullFlags
-            && QLatin1String(fields[i].name.data(), qsizetype(fields[i].name.size())).compare(name, Qt::CaseInsensitive)
-                   == 0;
+        const std::string& stored = fields[i].name;
+        if (fields[i].type == FieldType::NullFlags || stored.size() != length)
+            return false;
+        for (size_t k = 0; k < length; ++k) {
+            char c = stored[k];
+            if (c >= 'a' && c <= 'z')
+                c = char(c - 'a' + 'A');
+            if (c != folded[k])
+                return false;
+        }
+        return true;
     };
-    const auto known = d->fieldByName.constFind(name);
-    if (known != d->fieldByName.constEnd() && size_t(known.value()) < fields.size() && matches(size_t(known.value())))
-        return known.value();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (matches(i)) {
-            if (d->fieldByName.size() < 256)
-                d->fieldByName.insert(name, int(i));
-            return int(i);
+    size_t slot = hash & (kNameSlots - 1);
+    for (size_t probe = 0; probe < kNameSlots; ++probe, slot = (slot + 1) & (kNameSlots - 1)) {
+        const NameSlot& s = nameSlots[slot];
+        if (s.index < 0)
+            break;
+        if (s.hash == hash && s.length == length && std::memcmp(s.name, folded, length) == 0) {
+            if (size_t(s.index) < fields.size() && matches(size_t(s.index)))
+                return s.index;
+            // The layout is not the one the name was found in.
+            forgetNames();
+            break;
         }
     }
+    int found = -1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (matches(i)) {
+            found = int(i);
+            break;
+        }
+    }
+    // Names found are kept while there is room (a free slot ends every
+    // probe); a name no field has is looked for afresh each time.
+    if (found >= 0 && found <= INT16_MAX && nameSlotsUsed < kNameSlots * 3 / 4) {
+        slot = hash & (kNameSlots - 1);
+        while (nameSlots[slot].index >= 0)
+            slot = (slot + 1) & (kNameSlots - 1);
+        NameSlot& s = nameSlots[slot];
+        s.hash = hash;
+        s.index = int16_t(found);
+        s.length = uint8_t(length);
+        std::memcpy(s.name, folded, length);
+        ++nameSlotsUsed;
+    }
+    return found;
+}
+
+int Table::fieldIndex(const QString& name) const
+{
+    // Screens ask for the same few names row after row.  A name of plain
+    // ASCII short enough to keep is folded to upper case as it is hashed,
+    // building nothing; any other is compared as text with every field's.
+    const qsizetype length = name.size();
+    if (length <= qsizetype(Impl::NameSlot::kChars)) {
+        char folded[Impl::NameSlot::kChars];
+        uint32_t hash = 2166136261u;
+        const QChar* chars = name.constData();
+        qsizetype k = 0;
+        for (; k < length; ++k) {
+            char16_t c = chars[k].unicode();
+            if (c >= 0x80)
+                break;
+            if (c >= u'a' && c <= u'z')
+                c = char16_t(c - u'a' + u'A');
+            folded[k] = char(c);
+            hash = (hash ^ uint32_t(c)) * 16777619u;
+        }
+        if (k == length)
+            return d->plainFieldIndex(folded, size_t(length), hash);
+    }
+    const auto& fields = d->header.layout.fields;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (fields[i].type != FieldType::NullFlags
+            && QLatin1String(fields[i].name.data(), qsizetype(fields[i].name.size())).compare(name, Qt::CaseInsensitive)
+                   == 0)
+            return int(i);
     return -1;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -85,9 +86,26 @@ struct Table::Impl {
     };
     std::optional<HeldAppends> appends;
     bool isAppended(uint32_t r) const { return appends && r >= appends->first && r - appends->first < appends->count; }
-    // Field names as callers spell them -> field index, checked on each use
-    // (see Table::fieldIndex).
-    mutable QHash<QString, int> fieldByName;
+    // Field names as callers spell them, folded to upper case ASCII ->
+    // field index, checked against the layout on each use (see
+    // Table::fieldIndex): a small open-addressed table, so that a look-up
+    // builds no string and hashes a few bytes.
+    struct NameSlot {
+        static constexpr size_t kChars = 16;
+        uint32_t hash = 0;
+        int16_t index = -1;   // -1: the slot is free
+        uint8_t length = 0;
+        char name[kChars] = {};
+    };
+    static constexpr size_t kNameSlots = 64;   // a power of two
+    mutable std::array<NameSlot, kNameSlots> nameSlots {};
+    mutable size_t nameSlotsUsed = 0;
+    void forgetNames() const
+    {
+        nameSlots.fill(NameSlot {});
+        nameSlotsUsed = 0;
+    }
+    int plainFieldIndex(const char* folded, size_t length, uint32_t hash) const;
 
     // Consecutive records read ahead for a walk through the file, good while
     // the change mark still holds the value it had before they were read.
@@ -125,6 +143,10 @@ struct Table::Impl {
     TableState state = TableState::Inactive;
     std::vector<uint8_t> editBuf;
     std::vector<uint8_t> origBuf;
+    // An appended row with the end-of-file mark after it, and the header
+    // bytes an append reads: kept from one append to the next.
+    std::vector<uint8_t> appendOut;
+    std::vector<uint8_t> appendHeadBytes;
     std::map<int, QByteArray> pendingMemo;
     dbf::LockGuard recordLock;
 
@@ -338,7 +360,10 @@ struct Table::Impl {
     // The record locks this open holds (its edit's, its batch's, and record
     // r's, which every writer of r holds, when r is given): a logged write
     // holds the table's other record locks around them (RowLog::before).
-    std::vector<RowLog::LockRange> ownRecordLocks(uint32_t r = 0) const;
+    // Filled afresh by each call (kept to spare an allocation a write): good
+    // until the next.
+    const std::vector<RowLog::LockRange>& ownRecordLocks(uint32_t r = 0) const;
+    mutable std::vector<RowLog::LockRange> ownLocks;
     // RowLog::before of the table file, by the identity the open found.
     RowLog::Before noteBefore(const std::vector<RowLog::LockRange>& own) const;
     // The locks of the batch being committed (held no more, but its locks
