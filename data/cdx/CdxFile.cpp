@@ -537,6 +537,8 @@ void CdxFile::commit()
         markDamaged_ = false;
         loaded_ = false;
     }
+    if (known_.size() + dirty_.size() > kMostKnownPages)
+        known_.clear();   // (a large index is known again as it is read and written)
     for (auto& [off, page] : dirty_)
         if (off >= kHeaderSize && page.size() == kPageSize)
             known_[off] = std::move(page);
@@ -717,6 +719,8 @@ void CdxFile::readRaw(uint32_t offset, uint8_t* out, size_t len)
             throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
         damaged("a page lies beyond the end of the file");
     }
+    if (known_.size() + len / kPageSize > kMostKnownPages)
+        known_.clear();
     if (offset % kPageSize == 0 && offset >= kHeaderSize)
         for (size_t at = 0; at + kPageSize <= len; at += kPageSize)
             known_[static_cast<uint32_t>(offset + at)].assign(out + at, out + at + kPageSize);

@@ -498,6 +498,7 @@ private:
     // Pages whose bytes on the disk are known: as read under a lock, or as
     // this object's last commit wrote them; dropped with the cache.
     std::unordered_map<uint32_t, std::vector<uint8_t>> known_;
+    static constexpr size_t kMostKnownPages = 8192;
     uint32_t gapPages_ = 8;
     uint64_t pageWrites_ = 0;
     std::unordered_set<uint32_t> checkedLeaves_;   // leaves whose links checkPlace found sound
