@@ -539,9 +539,10 @@ void CdxFile::commit()
     }
     if (known_.size() + dirty_.size() > kMostKnownPages)
         known_.clear();   // (a large index is known again as it is read and written)
-    for (auto& [off, page] : dirty_)
-        if (off >= kHeaderSize && page.size() == kPageSize)
-            known_[off] = std::move(page);
+    if (dirty_.size() <= kMostKnownPages)
+        for (auto& [off, page] : dirty_)
+            if (off >= kHeaderSize && page.size() == kPageSize)
+                known_[off] = std::move(page);
     knownEnd_ = std::max(truncate_ ? uint64_t(kPageSize) : knownEnd_, written);
     endVersion_ = version_;
     endFree_ = freeHead_;
