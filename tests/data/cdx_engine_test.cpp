@@ -101,6 +101,64 @@ TEST(CdxNode, LeafAndInteriorPagesRoundTrip)
     }
 }
 
+TEST(CdxNode, ALeafKeepsOfEachKeyOnlyWhatItSharesWithNeitherItsNeighbourNorItsFill)
+{
+    // Pairs of keys sharing a lead of every length, each ending in a run of
+    // fill bytes of every length (and one fill byte inside the key, and keys
+    // that are all fill): the second entry stores exactly the bytes between
+    // the longest lead it shares with the first (within what both store) and
+    // its longest run of fill, and the page reads back as written.
+    for (const uint16_t keyLen : {1, 7, 8, 9, 16, 17, 24, 33, 60}) {
+        for (const uint8_t trail : {uint8_t(' '), uint8_t(0)}) {
+            for (size_t lead = 0; lead <= keyLen; lead += (keyLen > 20 ? 3 : 1)) {
+                for (size_t fill = 0; fill <= keyLen; fill += (keyLen > 20 ? 5 : 1)) {
+                    SCOPED_TRACE(testing::Message() << "key " << keyLen << " lead " << lead << " fill " << fill);
+                    std::string first(keyLen, 'M'), second(keyLen, 'M');
+                    for (size_t i = 0; i < keyLen; ++i)
+                        first[i] = second[i] = static_cast<char>('A' + (i * 7) % 23);
+                    if (keyLen > 2)
+                        first[keyLen / 2] = second[keyLen / 2] = static_cast<char>(trail);
+                    if (lead < keyLen)
+                        second[lead] = 'z';
+                    for (size_t i = 0; i < fill; ++i)
+                        second[keyLen - 1 - i] = static_cast<char>(trail);
+                    if (second < first)
+                        std::swap(first, second);
+                    if (first == second)
+                        continue;
+                    // What each stores, counted a byte at a time.
+                    auto fillOf = [&](const std::string& k) {
+                        size_t n = 0;
+                        while (n < keyLen && static_cast<uint8_t>(k[keyLen - 1 - n]) == trail)
+                            ++n;
+                        return n;
+                    };
+                    const size_t firstFill = fillOf(first), secondFill = fillOf(second);
+                    const size_t limit = std::min(keyLen - firstFill, keyLen - secondFill);
+                    size_t shared = 0;
+                    while (shared < limit && first[shared] == second[shared])
+                        ++shared;
+                    Node leaf;
+                    leaf.keyLen = keyLen;
+                    leaf.insert(0, reinterpret_cast<const uint8_t*>(first.data()), 1);
+                    leaf.insert(1, reinterpret_cast<const uint8_t*>(second.data()), 2);
+                    EXPECT_EQ(leafKeyBytes(leaf, 0, trail), keyLen - firstFill);
+                    EXPECT_EQ(leafKeyBytes(leaf, 1, trail), keyLen - secondFill - shared);
+                    uint8_t page[kPageSize];
+                    ASSERT_TRUE(encodeNode(leaf, trail, page));
+                    EXPECT_EQ(page[12] | page[13] << 8,
+                              int(kPageSize - leafInfoBytes(keyLen, 2, 2) - (keyLen - firstFill)
+                                  - (keyLen - secondFill - shared)));
+                    Node back;
+                    std::string why;
+                    ASSERT_TRUE(decodeNode(page, keyLen, trail, back, why)) << why;
+                    EXPECT_EQ(back.keys, leaf.keys);
+                }
+            }
+        }
+    }
+}
+
 TEST(CdxNode, TheSpaceALeafTakesIsWhatItsEncodingNeeds)
 {
     // Leaves grown one entry at a time past their page: the space worked out
