@@ -36,9 +36,8 @@ LeafBits leafBits(uint16_t keyLen, uint32_t maxRecno)
 
 uint32_t mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
-// The trailing fill bytes of a key.
-// Both below look at eight bytes at a time while they can (the byte that
-// lies first in memory is the low byte of a little-endian word).
+// trailOf and sharedLead look at eight bytes at a time while they can (the
+// byte that lies first in memory is the low byte of a little-endian word).
 constexpr bool kWordWise = std::endian::native == std::endian::little;
 
 uint64_t word(const uint8_t* p)
@@ -48,6 +47,7 @@ uint64_t word(const uint8_t* p)
     return w;
 }
 
+// The trailing fill bytes of a key.
 size_t trailOf(const uint8_t* k, uint16_t keyLen, uint8_t trail)
 {
     size_t trl = 0;
