@@ -311,45 +311,66 @@ CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
 void CdxFile::openTxn(bool repair)
 {
     quietValid_ = false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0)
-        throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
-    if (st.st_size > 0) {
+    // The file's length, where new pages go: as this object last knew it
+    // (from its last commit or transaction) while the header shows that no
+    // other writer came between, else as the file system tells.
+    auto fileSize = [this] {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0)
+            throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
+        return static_cast<uint64_t>(st.st_size);
+    };
+    const bool endKnown = endKnown_;
+    endKnown_ = false;
+    std::optional<uint64_t> size;
+    if (!endKnown)
+        size = fileSize();
+    if (!size || *size > 0) {
         try {
             sync(mender_ && !repair);
             if (loopMarked())
                 damaged("a lane found the pages of a tag linked in a loop");
+            if (!size)
+                size = loaded_ && version_ == endVersion_ && freeHead_ == endFree_ ? knownEnd_ : fileSize();
+            endKnown_ = loaded_;
         } catch (const DataError&) {
-            if (!repair)
-                throw;
-            // Damaged: the caller starts the file afresh.  Keep counting
-            // changes on from where the header says, when it says.
-            salvaged_.clear();
-            uint8_t h[kPageSize] = {};
-            if (::pread(fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h)) {
-                version_ = getBE32(h + 8);
-                dirRoot_ = getLE32(h);
-                clearCache();
-                try {
-                    loadTags();
-                } catch (const DataError&) {
-                    tags_.clear();
+            if (!size)
+                size = fileSize();
+            if (*size > 0) {   // (a file emptied meanwhile is taken as a new one)
+                if (!repair)
+                    throw;
+                // Damaged: the caller starts the file afresh.  Keep counting
+                // changes on from where the header says, when it says.
+                salvaged_.clear();
+                uint8_t h[kPageSize] = {};
+                if (::pread(fd_, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h)) {
+                    version_ = getBE32(h + 8);
+                    dirRoot_ = getLE32(h);
+                    clearCache();
+                    try {
+                        loadTags();
+                    } catch (const DataError&) {
+                        tags_.clear();
+                    }
+                    // Two tags of one name: neither can be trusted.
+                    for (const TagInfo& t : tags_)
+                        if (std::count_if(tags_.begin(), tags_.end(), [&](const TagInfo& o) { return o.name == t.name; }) == 1)
+                            salvaged_.push_back(t);
                 }
-                // Two tags of one name: neither can be trusted.
-                for (const TagInfo& t : tags_)
-                    if (std::count_if(tags_.begin(), tags_.end(), [&](const TagInfo& o) { return o.name == t.name; }) == 1)
-                        salvaged_.push_back(t);
+                tags_.clear();
+                clearCache();
+                loaded_ = false;
+                freeHead_ = kNoPage;
+                mendRebuild_ = false;
+                mendSlots_.clear();
+                mendRecords_.clear();
             }
-            tags_.clear();
-            clearCache();
-            loaded_ = false;
-            freeHead_ = kNoPage;
-            mendRebuild_ = false;
-            mendSlots_.clear();
-            mendRecords_.clear();
         }
     }
-    fileEnd_ = (static_cast<uint64_t>(st.st_size) + kPageSize - 1) / kPageSize * kPageSize;
+    knownEnd_ = *size;
+    endVersion_ = version_;
+    endFree_ = freeHead_;
+    fileEnd_ = (*size + kPageSize - 1) / kPageSize * kPageSize;
     inTxn_ = true;
     headerChanged_ = false;
     truncate_ = false;
@@ -429,6 +450,7 @@ void CdxFile::WriteTxn::commit()
 void CdxFile::abort()
 {
     quietValid_ = false;
+    endKnown_ = false;
     afreshFrom_ = 0;
     dirty_.clear();
     clearCache();
@@ -466,8 +488,15 @@ void CdxFile::commit()
     if (truncate_ && ::ftruncate(fd_, kPageSize) != 0)
         throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
     // Pages that lie next to each other go in one write (the header goes
-    // last, on its own).
+    // last, on its own), and so do pages a few apart when every page between
+    // them is one whose bytes on the disk this object knows (read or written
+    // since the header last moved under another writer): those go again as
+    // they are, so the file ends as it would page by page, in fewer writes.
+    // A truncated file keeps none of its old pages.
+    if (truncate_)
+        known_.clear();
     constexpr size_t kMostPagesAWrite = 64;
+    uint64_t written = kPageSize;   // (the header)
     std::vector<iovec> run;
     for (auto it = dirty_.begin(); it != dirty_.end();) {
         if (it->first == 0) {
@@ -477,15 +506,28 @@ void CdxFile::commit()
         const uint32_t from = it->first;
         uint64_t end = from;
         size_t bytes = 0;
+        size_t pagesOfChange = 0;
         run.clear();
-        for (; it != dirty_.end() && it->first == end && run.size() < kMostPagesAWrite; ++it) {
+        for (; it != dirty_.end() && run.size() < kMostPagesAWrite; ++it) {
+            if (it->first != end) {
+                if (it->first < end || it->first - end > uint64_t(gapPages_) * kPageSize
+                    || run.size() + (it->first - end) / kPageSize >= kMostPagesAWrite || !gapKnown(end, it->first))
+                    break;
+                for (; end < it->first; end += kPageSize) {
+                    run.push_back({known_.find(static_cast<uint32_t>(end))->second.data(), kPageSize});
+                    bytes += kPageSize;
+                }
+            }
             run.push_back({it->second.data(), it->second.size()});
             end += it->second.size();
             bytes += it->second.size();
+            ++pagesOfChange;
         }
+        ++pageWrites_;
         if (::pwritev(fd_, run.data(), int(run.size()), from) != static_cast<ssize_t>(bytes))
             throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
-        for (size_t k = 0; midCommit && k < run.size(); ++k)
+        written = std::max(written, end);
+        for (size_t k = 0; midCommit && k < pagesOfChange; ++k)
             midCommit();
     }
     ++version_;
@@ -495,6 +537,16 @@ void CdxFile::commit()
         markDamaged_ = false;
         loaded_ = false;
     }
+    if (known_.size() + dirty_.size() > kMostKnownPages)
+        known_.clear();   // (a large index is known again as it is read and written)
+    if (dirty_.size() <= kMostKnownPages)
+        for (auto& [off, page] : dirty_)
+            if (off >= kHeaderSize && page.size() == kPageSize)
+                known_[off] = std::move(page);
+    knownEnd_ = std::max(truncate_ ? uint64_t(kPageSize) : knownEnd_, written);
+    endVersion_ = version_;
+    endFree_ = freeHead_;
+    endKnown_ = loaded_;
     dirty_.clear();
     inTxn_ = false;
     headerChanged_ = false;
@@ -530,6 +582,8 @@ void CdxFile::commitAfresh()
     //      the pages are only left unused).
     const uint32_t oldEnd = afreshFrom_;
     afreshFrom_ = 0;
+    endKnown_ = false;
+    known_.clear();   // (the old pages become a free list below)
     for (auto& [off, page] : dirty_) {
         if (off < oldEnd)
             continue;   // (nothing below the new pages is written before step 3)
@@ -666,6 +720,19 @@ void CdxFile::readRaw(uint32_t offset, uint8_t* out, size_t len)
             throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
         damaged("a page lies beyond the end of the file");
     }
+    if (known_.size() + len / kPageSize > kMostKnownPages)
+        known_.clear();
+    if (offset % kPageSize == 0 && offset >= kHeaderSize)
+        for (size_t at = 0; at + kPageSize <= len; at += kPageSize)
+            known_[static_cast<uint32_t>(offset + at)].assign(out + at, out + at + kPageSize);
+}
+
+bool CdxFile::gapKnown(uint64_t from, uint64_t to) const
+{
+    for (uint64_t p = from; p < to; p += kPageSize)
+        if (!known_.count(static_cast<uint32_t>(p)))
+            return false;
+    return true;
 }
 
 void CdxFile::sync(bool mendable)
@@ -1044,6 +1111,7 @@ void CdxFile::checkWay(const Tree& t, const Path& path, uint32_t leaf)
 void CdxFile::clearCache()
 {
     cache_.clear();
+    known_.clear();
     checkedLeaves_.clear();
     checkedEnds_.clear();
 }
@@ -1051,6 +1119,7 @@ void CdxFile::clearCache()
 void CdxFile::forget(uint32_t offset)
 {
     cache_.erase(offset);
+    known_.erase(offset);
     checkedLeaves_.erase(offset);
     checkedEnds_.erase(offset);
 }

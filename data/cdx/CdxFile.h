@@ -245,6 +245,13 @@ public:
     // change's slot, the loop mark): a count that stands still while it
     // writes nothing.
     uint64_t writes() const { return writes_; }
+    // How many writes of pages (each of one or more pages in a row) this
+    // object's commits have made.
+    uint64_t pageWrites() const { return pageWrites_; }
+    // The most pages between two pages of a change that one write carries
+    // along (pages whose bytes on the disk are known, written again as they
+    // are); 0 writes only the pages changed.
+    void setGapPages(uint32_t pages) { gapPages_ = pages; }
     // Makes the commit leave the file marked damaged (a key was found
     // missing, so the index no longer matches its table).
     void markDamaged() { markDamaged_ = true; headerChanged_ = true; }
@@ -398,6 +405,8 @@ private:
     void loadTags();
     void checkTagNames() const;
     void readRaw(uint32_t offset, uint8_t* out, size_t len);
+    // Whether every page in [from, to) is among known_.
+    bool gapKnown(uint64_t from, uint64_t to) const;
     std::shared_ptr<const Node> node(const Tree& t, uint32_t offset);
     void putNode(uint32_t offset, const Node& n, uint8_t trail);
     void putRaw(uint32_t offset, const uint8_t* page);
@@ -486,6 +495,12 @@ private:
     uint64_t quietReads_ = 0;
 
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
+    // Pages whose bytes on the disk are known: as read under a lock, or as
+    // this object's last commit wrote them; dropped with the cache.
+    std::unordered_map<uint32_t, std::vector<uint8_t>> known_;
+    static constexpr size_t kMostKnownPages = 8192;
+    uint32_t gapPages_ = 8;
+    uint64_t pageWrites_ = 0;
     std::unordered_set<uint32_t> checkedLeaves_;   // leaves whose links checkPlace found sound
     std::unordered_set<uint32_t> checkedEnds_;     // roots of tags whose ends checkEnds found sound
     void clearCache();
@@ -495,6 +510,12 @@ private:
     bool inTxn_ = false;
     bool headerChanged_ = false;
     uint64_t fileEnd_ = 0;
+    // The file's length as this object last knew it, good while the header
+    // shows endVersion_ and endFree_ (no other writer since).
+    bool endKnown_ = false;
+    uint64_t knownEnd_ = 0;
+    uint32_t endVersion_ = 0;
+    uint32_t endFree_ = 0;
     bool truncate_ = false;
     uint32_t afreshFrom_ = 0;   // resetTagsAfresh: the end of the old pages; 0 otherwise
 };

@@ -36,10 +36,27 @@ LeafBits leafBits(uint16_t keyLen, uint32_t maxRecno)
 
 uint32_t mask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
+// trailOf and sharedLead look at eight bytes at a time while they can (the
+// byte that lies first in memory is the low byte of a little-endian word).
+constexpr bool kWordWise = std::endian::native == std::endian::little;
+
+uint64_t word(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
 // The trailing fill bytes of a key.
 size_t trailOf(const uint8_t* k, uint16_t keyLen, uint8_t trail)
 {
     size_t trl = 0;
+    if constexpr (kWordWise) {
+        const uint64_t fill = 0x0101010101010101ull * trail;
+        for (; trl + 8 <= keyLen; trl += 8)
+            if (const uint64_t differ = word(k + keyLen - trl - 8) ^ fill)
+                return trl + static_cast<size_t>(std::countl_zero(differ)) / 8;
+    }
     while (trl < keyLen && k[keyLen - 1 - trl] == trail)
         ++trl;
     return trl;
@@ -52,6 +69,10 @@ size_t sharedLead(const uint8_t* prior, size_t priorTrl, const uint8_t* k, size_
 {
     const size_t limit = std::min(keyLen - trl, keyLen - priorTrl);
     size_t dup = 0;
+    if constexpr (kWordWise)
+        for (; dup + 8 <= limit; dup += 8)
+            if (const uint64_t differ = word(prior + dup) ^ word(k + dup))
+                return dup + static_cast<size_t>(std::countr_zero(differ)) / 8;
     while (dup < limit && prior[dup] == k[dup])
         ++dup;
     return dup;

@@ -4,6 +4,7 @@
 #include "data/cdx/CdxFile.h"
 #include "data/cdx/CdxKey.h"
 #include "data/cdx/CdxNode.h"
+#include "FileBytes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <sys/stat.h>
@@ -96,6 +98,64 @@ TEST(CdxNode, LeafAndInteriorPagesRoundTrip)
         ASSERT_TRUE(decodeNode(page, c.keyLen, c.trail, back, why)) << why;
         EXPECT_EQ(back.keys, inner.keys);
         EXPECT_EQ(back.children, inner.children);
+    }
+}
+
+TEST(CdxNode, ALeafKeepsOfEachKeyOnlyWhatItSharesWithNeitherItsNeighbourNorItsFill)
+{
+    // Pairs of keys sharing a lead of every length, each ending in a run of
+    // fill bytes of every length (and one fill byte inside the key, and keys
+    // that are all fill): the second entry stores exactly the bytes between
+    // the longest lead it shares with the first (within what both store) and
+    // its longest run of fill, and the page reads back as written.
+    for (const uint16_t keyLen : {1, 7, 8, 9, 16, 17, 24, 33, 60}) {
+        for (const uint8_t trail : {uint8_t(' '), uint8_t(0)}) {
+            for (size_t lead = 0; lead <= keyLen; lead += (keyLen > 20 ? 3 : 1)) {
+                for (size_t fill = 0; fill <= keyLen; fill += (keyLen > 20 ? 5 : 1)) {
+                    SCOPED_TRACE(testing::Message() << "key " << keyLen << " lead " << lead << " fill " << fill);
+                    std::string first(keyLen, 'M'), second(keyLen, 'M');
+                    for (size_t i = 0; i < keyLen; ++i)
+                        first[i] = second[i] = static_cast<char>('A' + (i * 7) % 23);
+                    if (keyLen > 2)
+                        first[keyLen / 2] = second[keyLen / 2] = static_cast<char>(trail);
+                    if (lead < keyLen)
+                        second[lead] = 'z';
+                    for (size_t i = 0; i < fill; ++i)
+                        second[keyLen - 1 - i] = static_cast<char>(trail);
+                    if (second < first)
+                        std::swap(first, second);
+                    if (first == second)
+                        continue;
+                    // What each stores, counted a byte at a time.
+                    auto fillOf = [&](const std::string& k) {
+                        size_t n = 0;
+                        while (n < keyLen && static_cast<uint8_t>(k[keyLen - 1 - n]) == trail)
+                            ++n;
+                        return n;
+                    };
+                    const size_t firstFill = fillOf(first), secondFill = fillOf(second);
+                    const size_t limit = std::min(keyLen - firstFill, keyLen - secondFill);
+                    size_t shared = 0;
+                    while (shared < limit && first[shared] == second[shared])
+                        ++shared;
+                    Node leaf;
+                    leaf.keyLen = keyLen;
+                    leaf.insert(0, reinterpret_cast<const uint8_t*>(first.data()), 1);
+                    leaf.insert(1, reinterpret_cast<const uint8_t*>(second.data()), 2);
+                    EXPECT_EQ(leafKeyBytes(leaf, 0, trail), keyLen - firstFill);
+                    EXPECT_EQ(leafKeyBytes(leaf, 1, trail), keyLen - secondFill - shared);
+                    uint8_t page[kPageSize];
+                    ASSERT_TRUE(encodeNode(leaf, trail, page));
+                    EXPECT_EQ(page[12] | page[13] << 8,
+                              int(kPageSize - leafInfoBytes(keyLen, 2, 2) - (keyLen - firstFill)
+                                  - (keyLen - secondFill - shared)));
+                    Node back;
+                    std::string why;
+                    ASSERT_TRUE(decodeNode(page, keyLen, trail, back, why)) << why;
+                    EXPECT_EQ(back.keys, leaf.keys);
+                }
+            }
+        }
     }
 }
 
@@ -447,6 +507,136 @@ TEST_F(CdxFileTest, AnUncommittedChangeWritesNothing)
     }
     CdxFile::ReadLock lock(f);
     EXPECT_EQ(f.entries(f.findTag("A")).size(), 1u);
+}
+
+TEST_F(CdxFileTest, PagesAFewApartGoInOneWriteAndLeaveTheFileAsPageByPageWrites)
+{
+    // Four tags taking one key of every appended row, as a table of sale
+    // lines does: the last leaves of the tags, which every row changes, end
+    // up a few pages apart as their splits take pages at the end of the
+    // file.  One file is written with the pages between carried along, the
+    // other page by page; after every commit both files hold the same bytes,
+    // and the first took fewer writes.
+    struct Side {
+        std::string path;
+        uint32_t gap;
+        std::unique_ptr<CdxFile> f;
+    };
+    Side sides[] = {{dir.filePath("carried.cdx").toStdString(), 8, nullptr},
+                    {dir.filePath("paged.cdx").toStdString(), 0, nullptr}};
+    const char* names[] = {"DOCKET", "ITEM", "CLERK", "STAMP"};
+    for (Side& s : sides) {
+        s.f = std::make_unique<CdxFile>(s.path, "T", nullptr, true);
+        s.f->setGapPages(s.gap);
+        CdxFile::WriteTxn txn(*s.f);
+        for (const char* n : names)
+            s.f->addTag(n, n, 12, ' ', false, {});
+        txn.commit();
+    }
+    std::mt19937 rng(5);
+    for (uint32_t row = 1; row <= 900; ++row) {
+        // Rising keys in two tags (every row goes at the end), keys from a
+        // small set in the others (rows go in among those there).
+        const std::string keys[] = {padded("D" + std::to_string(100000 + row / 20), 12),
+                                    padded("ITEM" + std::to_string(rng() % 40), 12),
+                                    padded("C" + std::to_string(rng() % 3), 12),
+                                    padded(std::to_string(1000000 + row), 12)};
+        for (Side& s : sides) {
+            CdxFile::WriteTxn txn(*s.f);
+            for (int t = 0; t < 4; ++t)
+                s.f->insertKey(s.f->findTag(names[t]), reinterpret_cast<const uint8_t*>(keys[t].data()), row);
+            txn.commit();
+        }
+        if (row % 25 == 0) {
+            const QByteArray carried = brindle::testing::readAll(QString::fromStdString(sides[0].path));
+            ASSERT_FALSE(carried.isEmpty());
+            ASSERT_TRUE(carried == brindle::testing::readAll(QString::fromStdString(sides[1].path)))
+                << "after row " << row;
+        }
+    }
+    EXPECT_LT(sides[0].f->pageWrites() * 3, sides[1].f->pageWrites() * 2)
+        << sides[0].f->pageWrites() << " writes carrying pages along, " << sides[1].f->pageWrites() << " page by page";
+    CdxFile g(sides[0].path, "T", nullptr, false);
+    CdxFile::ReadLock lock(g);
+    for (const char* n : names)
+        EXPECT_EQ(g.countKeys(g.findTag(n)), 900u) << n;
+}
+
+TEST_F(CdxFileTest, APageAnotherWriterChangedIsNeverWrittenBackFromAnOldCopy)
+{
+    // Tags X, Z and Y, each a header (two pages) and a root leaf one after
+    // another: a change to X and Y writes the pages between them again, from
+    // this lane's copies.  Once another writer has changed Z's leaf in place, this
+    // lane's next change to X and Y must leave Z's leaf as that writer left
+    // it.
+    auto key = [](const std::string& k) { return padded(k, 10); };
+    auto insert = [&](CdxFile& f, const char* tag, const std::string& k, uint32_t recno) {
+        const std::string bytes = key(k);
+        f.insertKey(f.findTag(tag), reinterpret_cast<const uint8_t*>(bytes.data()), recno);
+    };
+    CdxFile lane(path(), "T", nullptr, true);
+    lane.setGapPages(8);   // (Z's header and leaf, and Y's header, lie between)
+    {
+        CdxFile::WriteTxn txn(lane);
+        lane.addTag("X", "X", 10, ' ', false, {{key("X1"), 1}});
+        lane.addTag("Z", "Z", 10, ' ', false, {{key("Z1"), 1}});
+        lane.addTag("Y", "Y", 10, ' ', false, {{key("Y1"), 1}});
+        txn.commit();
+    }
+    const uint64_t before = lane.pageWrites();
+    {
+        CdxFile::WriteTxn txn(lane);
+        insert(lane, "X", "X2", 2);
+        insert(lane, "Y", "Y2", 2);
+        txn.commit();
+    }
+    ASSERT_EQ(lane.pageWrites(), before + 1) << "the change to X and Y went in one write";
+    {
+        CdxFile other(path(), "T", nullptr, false);
+        CdxFile::WriteTxn txn(other);
+        insert(other, "Z", "Z2", 2);
+        txn.commit();
+    }
+    {
+        CdxFile::WriteTxn txn(lane);
+        insert(lane, "X", "X3", 3);
+        insert(lane, "Y", "Y3", 3);
+        txn.commit();
+    }
+    CdxFile check(path(), "T", nullptr, false);
+    CdxFile::ReadLock lock(check);
+    EXPECT_EQ(check.entries(check.findTag("Z")), (std::vector<Entry>{{key("Z1"), 1}, {key("Z2"), 2}}));
+    EXPECT_EQ(check.entries(check.findTag("X")).size(), 3u);
+    EXPECT_EQ(check.entries(check.findTag("Y")).size(), 3u);
+}
+
+TEST_F(CdxFileTest, PagesAnotherWriterAddedAtTheEndAreNotTakenAgain)
+{
+    // Two lanes take turns adding keys that split pages, so each turn takes
+    // new pages at the end of the file: a lane whose last turn left the file
+    // shorter must put its new pages after the other's, never over them.
+    std::set<Entry> model;
+    CdxFile a(path(), "T", nullptr, true);
+    {
+        CdxFile::WriteTxn txn(a);
+        a.addTag("K", "K", 20, ' ', false, {});
+        txn.commit();
+    }
+    CdxFile b(path(), "T", nullptr, false);
+    uint32_t recno = 0;
+    for (int turn = 0; turn < 12; ++turn) {
+        CdxFile& lane = turn % 2 ? b : a;
+        CdxFile::WriteTxn txn(lane);
+        for (int i = 0; i < 60; ++i) {
+            const Entry e{padded("KEY" + std::to_string(1000 + (recno * 7919) % 5000), 20), ++recno};
+            lane.insertKey(lane.findTag("K"), reinterpret_cast<const uint8_t*>(e.first.data()), e.second);
+            model.insert(e);
+        }
+        txn.commit();
+    }
+    CdxFile check(path(), "T", nullptr, false);
+    CdxFile::ReadLock lock(check);
+    EXPECT_EQ(check.entries(check.findTag("K")), std::vector<Entry>(model.begin(), model.end()));
 }
 
 TEST_F(CdxFileTest, DamageIsReportedWithTheTableAndTheRemedy)
