@@ -505,6 +505,9 @@ const Holding* inTheWay(const OpenFile& f, int opener, LockKind kind, off_t star
 std::vector<Holding> dropHeld(OpenFile& f, int opener, off_t start, off_t end)
 {
     std::vector<Holding> dropped;
+    const auto overlaps = [&](const Holding& h) { return h.opener == opener && h.start < end && start < h.end; };
+    if (std::none_of(f.held.begin(), f.held.end(), overlaps))
+        return dropped;   // the opener held none of them: nothing moves
     std::vector<Holding> kept;
     for (const Holding& h : f.held) {
         if (h.opener != opener || h.end <= start || end <= h.start) {
@@ -559,8 +562,9 @@ void letGo(const OpenFile& f, int opener, const std::vector<Holding>& dropped)
 // opener's (so that no other opener takes them while the kernel is asked),
 // then has kernel take them from the other lanes with the time left; on
 // failure the opener holds what it held before.
+template <class Kernel>   // bool(LockCall call, int leftMs)
 bool lockShared(OpenFiles& o, int fd, LockKind kind, off_t start, off_t length, int timeoutMs, bool flocked,
-                const std::function<bool(LockCall call, int leftMs)>& kernel)
+                const Kernel& kernel)
 {
     std::unique_lock lock(o.mutex);
     const std::shared_ptr<OpenFile> f = o.of(fd);
