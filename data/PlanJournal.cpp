@@ -223,29 +223,80 @@ QByteArray unframeJournal(const QByteArray& bytes, const QList<QByteArray>& mark
     return payload;
 }
 
+namespace {
+
+// A new file beside a journal is locked by its writer from its making to
+// its rename (the lock goes with the writer, killed or not): one nobody
+// locks was left by a writer stopped before its rename, and never counted.
+bool lockPart(int fd)
+{
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    for (;;) {
+        if (::fcntl(fd, F_OFD_SETLK, &whole) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+// Removes the new files of journals named prefix* in folder that no writer
+// holds; those of a writer at work are left to it.
+void removeLeftParts(const QString& folder, const QString& prefix)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({prefix + QStringLiteral("*") + kPlanPartSuffix}, QDir::Files | QDir::Hidden)) {
+        const QByteArray part = QFile::encodeName(dir.filePath(name));
+        const int fd = ::open(part.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat byFd {}, byName {};
+        // Held until the name is gone: a writer that opened the file in the
+        // moment before its lock finds its rename refused and writes again.
+        if (lockPart(fd) && ::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode)
+            && ::lstat(part.constData(), &byName) == 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino)
+            ::unlink(part.constData());
+        ::close(fd);
+    }
+}
+
+} // namespace
+
 void writeJournalFile(const QString& path, const QByteArray& mark, const QByteArray& payload)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    // A new file left by a writer stopped before its rename never counted.
-    const QDir dir(folder);
-    for (const QString& stale :
-         dir.entryList({QFileInfo(path).fileName() + QStringLiteral(".*") + kPlanPartSuffix}, QDir::Files | QDir::Hidden))
-        ::unlink(QFile::encodeName(dir.filePath(stale)).constData());
-    const QString part = path + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + kPlanPartSuffix;
-    const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        throw journalError(path, errno);
-    (void)::fchmod(fd, platform::sharedFileMode(folder));
-    int err = writeFramed(fd, mark, payload);
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(QFile::encodeName(part).constData());
-        throw journalError(path, err);
+    removeLeftParts(folder, QFileInfo(path).fileName() + QLatin1Char('.'));
+    // Twice at most: a lane looking for left files may take ours for one in
+    // the moment between its making and its lock.
+    for (int attempt = 0;; ++attempt) {
+        const QString part = path + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + kPlanPartSuffix;
+        const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            throw journalError(path, errno);
+        // Not locked, or renamed from nothing: taken for a left file.
+        const bool locked = lockPart(fd);
+        int err = locked ? 0 : errno;
+        (void)::fchmod(fd, platform::sharedFileMode(folder));
+        if (err == 0)
+            err = writeFramed(fd, mark, payload);
+        if (err == 0 && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
+            err = errno;
+        if (err != 0 && locked)
+            ::unlink(QFile::encodeName(part).constData());
+        ::close(fd);
+        if ((!locked || err == ENOENT) && attempt == 0)
+            continue;
+        if (err != 0)
+            throw journalError(path, err);
+        break;
     }
     syncFolderEntries(folder);
+}
+
+void removeLeftJournalParts(const QString& folder, const QString& namePrefix)
+{
+    removeLeftParts(folder, namePrefix);
 }
 
 std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByteArray>& marks, bool unframedBefore,

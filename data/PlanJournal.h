@@ -117,5 +117,10 @@ std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByte
                                           bool unframedBefore = false, qint64 maxBytes = kJournalMaxBytes);
 // Removes the journal at path; with synced, the folder is synced after.
 void removeJournalFile(const QString& path, bool synced);
+// Removes the new files that writers of journals named namePrefix* in folder
+// left when stopped before their rename (writeJournalFile removes those of
+// its own journal; a journal never written again keeps its own until this).
+// A writer at work keeps its file.
+void removeLeftJournalParts(const QString& folder, const QString& namePrefix);
 
 } // namespace brindle::data

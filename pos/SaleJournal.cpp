@@ -481,6 +481,10 @@ void sweepPayingMarks(const QString& dataFolder, const QString& programDir)
 {
     for (const WaitingDocket& d : docketsOfFiles(dataFolder, kPayingPrefix))
         PayingMark(dataFolder, programDir, d.coyCode, d.slipNo).settle();
+    // A lane stopped in the middle of writing a mark or a paid docket's
+    // journal leaves its new file beside the name; nothing reads it.
+    data::removeLeftJournalParts(dataFolder, kPayingPrefix);
+    data::removeLeftJournalParts(dataFolder, kPaidDocketPrefix);
 }
 
 SaleJournal::SaleJournal(QString programDir, QString dataFolder)

@@ -143,6 +143,50 @@ TEST(JournalFrames, AJournalFileReadsBackWholeAndDamageIsRefused)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList()) << "a new file left";
 }
 
+// Caught: a lane killed between making a journal's new file and renaming it
+// over the name left the file for good when that journal was never written
+// again (a paying mark of a docket paid at last on another lane).  A file a
+// writer at work holds is its own, at a lane's look about or at another write.
+TEST(JournalFrames, ANewFileLeftByAStoppedWriterGoesAndAWritersAtWorkStays)
+{
+    QTemporaryDir dir;
+    const QByteArray mark = "BRTEST01", payload = R"({"slip":8})";
+    const QString journal = dir.filePath("PayingDocket-8-1.json");
+    const QString other = dir.filePath("Other-8-1.json");
+    brindle::data::writeJournalFile(journal, mark, payload);
+    const QString stopped = journal + ".a1.jnl.part", atWork = journal + ".b2.jnl.part",
+                  othersLeft = other + ".c3.jnl.part", linked = journal + ".d4.jnl.part",
+                  outside = dir.filePath("outside.txt");
+    {
+        Holder killed(stopped, HeldBy::RecordLock);   // its writer stops here, killed
+        ASSERT_TRUE(killed.held());
+    }
+    ASSERT_TRUE(putFileBytes(othersLeft, "torn"));
+    ASSERT_TRUE(putFileBytes(outside, "kept"));
+    ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), QFile::encodeName(linked).constData()), 0);
+    const auto names = [&] { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+    {
+        Holder writer(atWork, HeldBy::RecordLock);
+        ASSERT_TRUE(writer.held());
+        brindle::data::removeLeftJournalParts(dir.path(), "PayingDocket-");
+        EXPECT_FALSE(QFileInfo::exists(stopped)) << "the stopped writer's file is left";
+        EXPECT_TRUE(QFileInfo::exists(atWork)) << "the file of a writer at work was taken";
+        EXPECT_TRUE(QFileInfo::exists(othersLeft)) << "another journal's file was taken";
+        EXPECT_EQ(fileBytes(outside), "kept");
+        EXPECT_EQ(brindle::data::readJournalFile(journal, {mark}), payload);
+        // Another write of the same journal leaves the file at work too.
+        brindle::data::writeJournalFile(journal, mark, "{\"slip\":9}");
+        EXPECT_TRUE(QFileInfo::exists(atWork));
+        EXPECT_EQ(brindle::data::readJournalFile(journal, {mark}), "{\"slip\":9}");
+    }
+    // Its writer killed, the file is a left one.
+    brindle::data::removeLeftJournalParts(dir.path(), "PayingDocket-");
+    EXPECT_FALSE(QFileInfo::exists(atWork));
+    const QStringList left = names();
+    EXPECT_EQ(left.filter(".jnl.part").size(), 2) << left.join(' ').toStdString();   // the other's and the link
+    EXPECT_TRUE(left.contains("PayingDocket-8-1.json"));
+}
+
 // Caught: a pipe, a link or a sparse file of gigabytes under a journal's
 // name (in folders every user of the shop's group writes) hung its reader:
 // the open waited for a writer, the read ran on without end.

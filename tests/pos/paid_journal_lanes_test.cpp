@@ -876,6 +876,37 @@ TEST(PaidJournal, ThePayingMarkStandsWhileTheTenderIsOpenAndGoesAfter)
     }
 }
 
+// Caught: a lane killed while it wrote a paying mark or a paid docket's
+// journal (between the new file and its rename) left the new file beside
+// the name for good; a lane's start now clears those nobody is writing.
+TEST(PaidJournal, ALanesStartClearsTheNewFilesStoppedLanesLeftOfMarksAndJournals)
+{
+    FixtureShop shop;
+    const QString stoppedMark = payingMarkPath(shop.dataDir, 1, 8) + ".a1.jnl.part";
+    const QString stoppedJournal = paidDocketPath(shop.dataDir, 1, 9) + ".b2.jnl.part";
+    const QString atWork = payingMarkPath(shop.dataDir, 1, 10) + ".c3.jnl.part";
+    for (const QString& path : {stoppedMark, stoppedJournal, atWork}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+    }
+    // A writer at work holds its new file's lock (another description of
+    // the file, as another lane's would be).
+    const int held = ::open(QFile::encodeName(atWork).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &whole), 0);
+    EXPECT_TRUE(completeSaleLeftInJournal(*shop.paths));
+    EXPECT_FALSE(QFile::exists(stoppedMark));
+    EXPECT_FALSE(QFile::exists(stoppedJournal));
+    EXPECT_TRUE(QFile::exists(atWork)) << "a mark being written was taken from its lane";
+    ::close(held);
+    EXPECT_TRUE(completeSaleLeftInJournal(*shop.paths));
+    EXPECT_FALSE(QFile::exists(atWork));
+}
+
 // Caught: a tender opened while the other lanes could not be told the
 // docket was being paid (its paying mark unwritable, or a file under its
 // name) -- a lane dying then left a payment no other lane could see.  And a
