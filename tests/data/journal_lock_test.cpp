@@ -208,6 +208,8 @@ TEST(JournalFrames, EveryWriteLandsWhileAnotherLaneClearsLeftFilesAtEachNewName)
     if (probe < 0)
         GTEST_SKIP() << "the file system of " << folder.toStdString() << " makes no file without a name";
     ::close(probe);
+    if (!QFileInfo(QStringLiteral("/proc/self/fd")).isDir())
+        GTEST_SKIP() << "no /proc to name a file made without a name";
     cpu_set_t mine;
     ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
     int cpu = 0;
