@@ -14,6 +14,7 @@
 #include <string>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -266,26 +267,49 @@ void removeLeftParts(const QString& folder, const QString& prefix)
 void writeJournalFile(const QString& path, const QByteArray& mark, const QByteArray& payload)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder), target = QFile::encodeName(path);
     removeLeftParts(folder, QFileInfo(path).fileName() + QLatin1Char('.'));
-    // Twice at most: a lane looking for left files may take ours for one in
-    // the moment between its making and its lock.
+    // The new file is made without a name, locked, written, and only then
+    // given its name: no lane looking for left files sees it unlocked.
+    // Where the file system makes no file without a name, it is made by
+    // name and locked after; a lane may take it for a left file in the
+    // moment between, and it is made again.
+    bool unnamed = true;
+    constexpr int kAttempts = 16;
     for (int attempt = 0;; ++attempt) {
-        const QString part = path + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + kPlanPartSuffix;
-        const int fd = ::open(QFile::encodeName(part).constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const QByteArray part =
+            QFile::encodeName(path + QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces) + kPlanPartSuffix);
+        int fd = unnamed ? ::open(folderName.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600) : -1;
+        unnamed = fd >= 0;
+        if (!unnamed)
+            fd = ::open(part.constData(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
             throw journalError(path, errno);
-        // Not locked, or renamed from nothing: taken for a left file.
-        const bool locked = lockPart(fd);
-        int err = locked ? 0 : errno;
+        int err = lockPart(fd) ? 0 : errno;
+        // Refused its lock: another lane holds the named file, and removes it.
+        const bool takenUnlocked = !unnamed && (err == EAGAIN || err == EACCES);
         (void)::fchmod(fd, platform::sharedFileMode(folder));
         if (err == 0)
             err = writeFramed(fd, mark, payload);
-        if (err == 0 && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
+        bool named = !unnamed;
+        if (err == 0 && unnamed) {
+            char self[32];
+            std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+            named = ::linkat(AT_FDCWD, self, AT_FDCWD, part.constData(), AT_SYMLINK_FOLLOW) == 0;
+            if (!named) {
+                // No way to name it here (no /proc): made by name again.
+                ::close(fd);
+                unnamed = false;
+                continue;
+            }
+        }
+        if (err == 0 && ::rename(part.constData(), target.constData()) != 0)
             err = errno;
-        if (err != 0 && locked)
-            ::unlink(QFile::encodeName(part).constData());
+        if (err != 0 && named && !takenUnlocked)
+            ::unlink(part.constData());
         ::close(fd);
-        if ((!locked || err == ENOENT) && attempt == 0)
+        // Renamed from nothing: removed as a left file before its lock.
+        if ((takenUnlocked || err == ENOENT) && attempt + 1 < kAttempts)
             continue;
         if (err != 0)
             throw journalError(path, err);

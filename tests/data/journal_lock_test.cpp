@@ -18,7 +18,10 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -185,6 +188,86 @@ TEST(JournalFrames, ANewFileLeftByAStoppedWriterGoesAndAWritersAtWorkStays)
     const QStringList left = names();
     EXPECT_EQ(left.filter(".jnl.part").size(), 2) << left.join(' ').toStdString();   // the other's and the link
     EXPECT_TRUE(left.contains("PayingDocket-8-1.json"));
+}
+
+// A lane clearing the new files stopped writers left while another lane
+// writes a journal again and again, the clearing lane woken by each new
+// name in the folder (both lanes on one processor, so that the woken lane
+// mostly runs before the writer goes on): it looks at the writer's new
+// files the moment they are made.  Every write lands all the same, the
+// journal read back whole after each.
+TEST(JournalFrames, EveryWriteLandsWhileAnotherLaneClearsLeftFilesAtEachNewName)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    const QString journal = QDir(folder).filePath("PayingDocket-5-1.json");
+    const QByteArray mark = "BRTEST01";
+    // Where files are made only by name, a lane may take the new file in the
+    // moment before its lock, each time: then a write may not land.
+    const int probe = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "the file system of " << folder.toStdString() << " makes no file without a name";
+    ::close(probe);
+    if (!QFileInfo(QStringLiteral("/proc/self/fd")).isDir())
+        GTEST_SKIP() << "no /proc to name a file made without a name";
+    cpu_set_t mine;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &mine))
+        ++cpu;
+    const auto onTheOneProcessor = [cpu] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        return ::sched_setaffinity(0, sizeof one, &one) == 0;
+    };
+    int stop[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    brindle::testing::Signal ready;
+    const pid_t clearer = brindle::testing::startLane([&] {
+        ::close(stop[1]);
+        const int watch = ::inotify_init1(IN_CLOEXEC);
+        if (!onTheOneProcessor() || watch < 0
+            || ::inotify_add_watch(watch, QFile::encodeName(folder).constData(), IN_CREATE | IN_MOVED_TO) < 0)
+            return 1;
+        ready.send();
+        // Until the writer's lane is done (the pipe's writing end closed).
+        for (;;) {
+            struct pollfd p[2] = {{stop[0], POLLIN, 0}, {watch, POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0 && errno != EINTR)
+                return 1;
+            if (p[0].revents != 0)
+                return 0;
+            if (p[1].revents != 0) {
+                alignas(inotify_event) char events[4096];
+                (void)!::read(watch, events, sizeof events);
+                brindle::data::removeLeftJournalParts(folder, "PayingDocket-");
+            }
+        }
+    });
+    ::close(stop[0]);
+    ASSERT_TRUE(ready.wait());
+    const pid_t writer = brindle::testing::startLane([&] {
+        ::close(stop[1]);
+        if (!onTheOneProcessor())
+            return 1;
+        brindle::testing::LaneChecks checks;
+        for (int i = 0; i < 200 && checks.failures < 3; ++i) {
+            const QByteArray payload = R"({"slip":5,"write":)" + QByteArray::number(i) + "}";
+            try {
+                brindle::data::writeJournalFile(journal, mark, payload);
+                checks.expect(brindle::data::readJournalFile(journal, {mark}) == payload,
+                              "write " + std::to_string(i) + " does not read back");
+            } catch (const std::exception& e) {
+                checks.expect(false, "write " + std::to_string(i) + ": " + e.what());
+            }
+        }
+        return checks.failures;
+    });
+    EXPECT_EQ(brindle::testing::laneResult(writer), "done");
+    ::close(stop[1]);
+    EXPECT_EQ(brindle::testing::laneResult(clearer), "done");
+    EXPECT_TRUE(QDir(folder).entryList({"*.jnl.part"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // Caught: a pipe, a link or a sparse file of gigabytes under a journal's
