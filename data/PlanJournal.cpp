@@ -235,7 +235,7 @@ bool lockPart(int fd)
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
     for (;;) {
-        if (::fcntl(fd, F_OFD_SETLK, &whole) == 0)
+        if (platform::lockCall()(fd, F_OFD_SETLK, &whole) == 0)
             return true;
         if (errno != EINTR)
             return false;
@@ -286,6 +286,10 @@ void writeJournalFile(const QString& path, const QByteArray& mark, const QByteAr
         if (fd < 0)
             throw journalError(path, errno);
         int err = lockPart(fd) ? 0 : errno;
+        // A file system that keeps no locks: written unlocked, as a lane
+        // clearing left files can lock none there and so takes none.
+        if (err == ENOLCK || err == EOPNOTSUPP || err == EINVAL)
+            err = 0;
         // Refused its lock: another lane holds the named file, and removes it.
         const bool takenUnlocked = !unnamed && (err == EAGAIN || err == EACCES);
         (void)::fchmod(fd, platform::sharedFileMode(folder));

@@ -8,6 +8,7 @@
 
 #include "data/LaneProcesses.h"
 #include "support/JournalFrame.h"
+#include "support/ProcessLocks.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,30 @@ TEST(JournalFrames, EveryWriteLandsWhileAnotherLaneClearsLeftFilesAtEachNewName)
     ::close(stop[1]);
     EXPECT_EQ(brindle::testing::laneResult(clearer), "done");
     EXPECT_TRUE(QDir(folder).entryList({"*.jnl.part"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A folder on a share that keeps no byte locks: a journal is written there
+// as before its new file was locked, and a lane clearing left files, which
+// can lock nothing there, takes no file.
+int noLocksKept(int, int, struct flock*)
+{
+    errno = ENOLCK;
+    return -1;
+}
+
+TEST(JournalFrames, AJournalIsWrittenWhereNoLockIsKeptAndNoFileIsTakenThere)
+{
+    QTemporaryDir dir;
+    const QByteArray mark = "BRTEST01", payload = R"({"slip":11})";
+    const QString journal = dir.filePath("PayingDocket-11-1.json");
+    const QString left = journal + ".e5.jnl.part";
+    ASSERT_TRUE(putFileBytes(left, "half"));
+    brindle::testing::ScopedProcessLockCall share(noLocksKept);
+    brindle::data::writeJournalFile(journal, mark, payload);
+    EXPECT_EQ(brindle::data::readJournalFile(journal, {mark}), payload);
+    brindle::data::removeLeftJournalParts(dir.path(), "PayingDocket-");
+    EXPECT_TRUE(QFileInfo::exists(left)) << "a file taken where no lock tells a writer at work from a stopped one";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 // Caught: a pipe, a link or a sparse file of gigabytes under a journal's
