@@ -162,6 +162,96 @@ TEST(CdxNode, ALeafKeepsOfEachKeyOnlyWhatItSharesWithNeitherItsNeighbourNorItsFi
     }
 }
 
+TEST(CdxNode, BinaryKeysOfEveryLengthFilledToTheFullestStoreWhatAByteByByteCountSays)
+{
+    // Sorted runs of keys drawn from few byte values (zero, one, blank, the
+    // top bit either side, 0xFF), so neighbours share leads that end on every
+    // side of an eight-byte boundary and fill runs mix with bytes like the
+    // fill: every key's stored bytes, counted a byte at a time, and the room
+    // a leaf filled until the next key would not fit leaves, match what the
+    // encoder keeps, and the page reads back as the keys.
+    const uint8_t alphabet[] = {0x00, 0x01, 0x20, 0x7F, 0x80, 0xFE, 0xFF};
+    std::mt19937 rng(240);
+    int leaves = 0, fullLeaves = 0;
+    for (uint16_t keyLen = 1; keyLen <= 240; keyLen += (keyLen < 40 ? 1 : 13)) {
+        for (const uint8_t trail : {uint8_t(' '), uint8_t(0)}) {
+            SCOPED_TRACE(testing::Message() << "key " << keyLen << " fill " << int(trail));
+            std::set<std::string> sorted;
+            // A common stem of random length, then a random tail, then a run
+            // of the fill of random length.
+            const std::string stem = [&] {
+                std::string s(keyLen, '\0');
+                for (auto& c : s)
+                    c = static_cast<char>(alphabet[rng() % std::size(alphabet)]);
+                return s;
+            }();
+            for (int draw = 0; draw < 400; ++draw) {
+                std::string k = stem;
+                const size_t from = rng() % (keyLen + 1);
+                for (size_t i = from; i < keyLen; ++i)
+                    k[i] = static_cast<char>(alphabet[rng() % std::size(alphabet)]);
+                const size_t fill = rng() % 3 == 0 ? rng() % (keyLen + 1) : 0;
+                for (size_t i = 0; i < fill; ++i)
+                    k[keyLen - 1 - i] = static_cast<char>(trail);
+                sorted.insert(k);
+                if (rng() % 8 == 0)
+                    sorted.insert(std::string(keyLen, static_cast<char>(trail)));
+            }
+            auto fillOf = [&](const std::string& k) {
+                size_t n = 0;
+                while (n < keyLen && static_cast<uint8_t>(k[keyLen - 1 - n]) == trail)
+                    ++n;
+                return n;
+            };
+            Node leaf;
+            leaf.keyLen = keyLen;
+            size_t stored = 0;
+            uint32_t recno = 0;
+            std::string prior;
+            uint8_t page[kPageSize];
+            bool full = false;
+            for (auto at = sorted.begin(); at != sorted.end() && !full; ++at) {
+                const std::string& k = *at;
+                // Equal keys too: the same key under the next record number.
+                for (int copies = (rng() % 5 == 0 ? 2 : 1); copies > 0 && !full; --copies) {
+                    const size_t kFill = fillOf(k);
+                    size_t bytes = keyLen - kFill;
+                    if (!prior.empty()) {
+                        const size_t limit = std::min(keyLen - kFill, keyLen - fillOf(prior));
+                        size_t shared = 0;
+                        while (shared < limit && prior[shared] == k[shared])
+                            ++shared;
+                        bytes -= shared;
+                    }
+                    Node grown = leaf;
+                    grown.insert(grown.count(), reinterpret_cast<const uint8_t*>(k.data()), ++recno);
+                    ASSERT_EQ(leafKeyBytes(grown, grown.count() - 1, trail), bytes) << "entry " << grown.count();
+                    if (!encodeNode(grown, trail, page)) {
+                        EXPECT_GT(leafInfoBytes(keyLen, recno, grown.count()) + stored + bytes, kPageSize)
+                            << "refused with room left";
+                        full = true;
+                        break;
+                    }
+                    leaf = grown;
+                    stored += bytes;
+                    prior = k;
+                    EXPECT_EQ(page[12] | page[13] << 8, int(kPageSize - leafInfoBytes(keyLen, recno, leaf.count()) - stored));
+                }
+            }
+            fullLeaves += full;
+            ++leaves;
+            ASSERT_GT(leaf.count(), 0u);
+            ASSERT_TRUE(encodeNode(leaf, trail, page));
+            Node back;
+            std::string why;
+            ASSERT_TRUE(decodeNode(page, keyLen, trail, back, why)) << why;
+            EXPECT_EQ(back.keys, leaf.keys);
+            EXPECT_EQ(back.recnos, leaf.recnos);
+        }
+    }
+    EXPECT_GT(fullLeaves * 10, leaves * 9) << "most leaves were filled to the last key that fits";
+}
+
 TEST(CdxNode, TheSpaceALeafTakesIsWhatItsEncodingNeeds)
 {
     // Leaves grown one entry at a time past their page: the space worked out
