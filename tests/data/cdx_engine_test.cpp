@@ -732,6 +732,72 @@ TEST_F(CdxFileTest, PagesAnotherWriterAddedAtTheEndAreNotTakenAgain)
     EXPECT_EQ(check.entries(check.findTag("K")), std::vector<Entry>(model.begin(), model.end()));
 }
 
+TEST_F(CdxFileTest, AnIndexLargerThanTheKnownPagesHoldIsWrittenAsPageByPageEvenWhenTheyFillMidTransaction)
+{
+    // Long keys of random bytes, two or three a leaf, make an index of more
+    // pages than this lane keeps copies of: walking it inside a transaction
+    // fills the copies and starts them again part way, and the change that
+    // follows (keys put in among the first and the last keys of the tag, so
+    // changed leaves lie a few pages apart, some of them known and some
+    // forgotten) must leave the file as a lane writing page by page does.
+    // Between turns another lane changes a leaf.
+    const std::string paths[2] = {dir.filePath("carried.cdx").toStdString(), dir.filePath("paged.cdx").toStdString()};
+    constexpr uint16_t kLen = 240;
+    std::mt19937 rng(8192);
+    auto randomKey = [&] {
+        std::string k(kLen, '\0');
+        for (auto& c : k)
+            c = static_cast<char>('A' + rng() % 26);
+        return k;
+    };
+    std::set<Entry> model;
+    uint32_t recno = 0;
+    while (model.size() < 22000)
+        model.insert({randomKey(), ++recno});
+    std::unique_ptr<CdxFile> lanes[2];
+    for (int s = 0; s < 2; ++s) {
+        lanes[s] = std::make_unique<CdxFile>(paths[s], "T", nullptr, true);
+        lanes[s]->setGapPages(s == 0 ? 8 : 0);
+        CdxFile::WriteTxn txn(*lanes[s]);
+        lanes[s]->addTag("K", "K", kLen, ' ', false, std::vector<Entry>(model.begin(), model.end()));
+        txn.commit();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(paths[0].c_str(), &st), 0);
+    ASSERT_GT(st.st_size / off_t(kPageSize), 9000) << "more pages than the copies hold";
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE(testing::Message() << "turn " << turn);
+        std::vector<Entry> added;
+        for (int i = 0; i < 150; ++i) {
+            std::string k = randomKey();
+            k[0] = i % 2 ? 'A' : 'Z';
+            added.push_back({k, ++recno});
+        }
+        for (auto& lane : lanes) {
+            CdxFile::WriteTxn txn(*lane);
+            const int tag = lane->findTag("K");
+            ASSERT_EQ(lane->countKeys(tag), model.size());
+            for (const Entry& e : added)
+                lane->insertKey(tag, reinterpret_cast<const uint8_t*>(e.first.data()), e.second);
+            txn.commit();
+        }
+        model.insert(added.begin(), added.end());
+        ASSERT_TRUE(brindle::testing::readAll(QString::fromStdString(paths[0]))
+                    == brindle::testing::readAll(QString::fromStdString(paths[1])));
+        const Entry other{randomKey(), ++recno};
+        for (const std::string& p : paths) {
+            CdxFile lane(p, "T", nullptr, false);
+            CdxFile::WriteTxn txn(lane);
+            lane.insertKey(lane.findTag("K"), reinterpret_cast<const uint8_t*>(other.first.data()), other.second);
+            txn.commit();
+        }
+        model.insert(other);
+    }
+    EXPECT_LT(lanes[0]->pageWrites(), lanes[1]->pageWrites()) << "pages between were carried along";
+    CdxFile::ReadLock lock(*lanes[0]);
+    EXPECT_EQ(lanes[0]->entries(lanes[0]->findTag("K")), std::vector<Entry>(model.begin(), model.end()));
+}
+
 TEST_F(CdxFileTest, LanesTakingTurnsAmongOtherWritersLeaveTheBytesOfAPageByPageWriter)
 {
     // Two files given one long run of changes: the first carries the pages
