@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -984,6 +985,40 @@ TEST_F(CdxFileTest, LanesTakingTurnsAmongOtherWritersLeaveTheBytesOfAPageByPageW
                 }
                 CdxFile::midCommit = nullptr;
                 CdxFile::WriteTxn mend(*side[1 - h]);
+                mend.commit();
+            }
+        } else if (op == 17) {   // a forked lane killed half way through its commit, mended here
+            const auto cs = changes(20 + rng() % 40, false);
+            const int after = int(rng() % 2);
+            for (int s = 0; s < 2; ++s) {
+                const pid_t pid = ::fork();
+                ASSERT_GE(pid, 0);
+                if (pid == 0) {
+                    int left = after;
+                    CdxFile::midCommit = [&left] {
+                        if (left-- == 0)
+                            ::raise(SIGKILL);
+                    };
+                    try {
+                        CdxFile f(paths[s], "T", nullptr, false);
+                        f.setGapPages(gaps[s]);
+                        CdxFile::WriteTxn txn(f);
+                        for (const Change& c : cs)
+                            if (!c.remove)
+                                f.insertKey(f.findTag(std::string(1, "ABC"[c.tag])),
+                                            reinterpret_cast<const uint8_t*>(c.key.data()), c.recno);
+                        txn.commit();
+                    } catch (...) {
+                        ::_exit(1);
+                    }
+                    ::_exit(2);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+            }
+            for (auto& side : lanes) {
+                CdxFile::WriteTxn mend(*side[h]);
                 mend.commit();
             }
         } else {   // read under the lock (pages known from the disk)
