@@ -15,7 +15,11 @@
 #include <memory>
 #include <random>
 #include <set>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace brindle::data;
 using namespace brindle::data::cdx;
@@ -157,6 +161,96 @@ TEST(CdxNode, ALeafKeepsOfEachKeyOnlyWhatItSharesWithNeitherItsNeighbourNorItsFi
             }
         }
     }
+}
+
+TEST(CdxNode, BinaryKeysOfEveryLengthFilledToTheFullestStoreWhatAByteByByteCountSays)
+{
+    // Sorted runs of keys drawn from few byte values (zero, one, blank, the
+    // top bit either side, 0xFF), so neighbours share leads that end on every
+    // side of an eight-byte boundary and fill runs mix with bytes like the
+    // fill: every key's stored bytes, counted a byte at a time, and the room
+    // a leaf filled until the next key would not fit leaves, match what the
+    // encoder keeps, and the page reads back as the keys.
+    const uint8_t alphabet[] = {0x00, 0x01, 0x20, 0x7F, 0x80, 0xFE, 0xFF};
+    std::mt19937 rng(240);
+    int leaves = 0, fullLeaves = 0;
+    for (uint16_t keyLen = 1; keyLen <= 240; keyLen += (keyLen < 40 ? 1 : 13)) {
+        for (const uint8_t trail : {uint8_t(' '), uint8_t(0)}) {
+            SCOPED_TRACE(testing::Message() << "key " << keyLen << " fill " << int(trail));
+            std::set<std::string> sorted;
+            // A common stem of random length, then a random tail, then a run
+            // of the fill of random length.
+            const std::string stem = [&] {
+                std::string s(keyLen, '\0');
+                for (auto& c : s)
+                    c = static_cast<char>(alphabet[rng() % std::size(alphabet)]);
+                return s;
+            }();
+            for (int draw = 0; draw < 400; ++draw) {
+                std::string k = stem;
+                const size_t from = rng() % (keyLen + 1);
+                for (size_t i = from; i < keyLen; ++i)
+                    k[i] = static_cast<char>(alphabet[rng() % std::size(alphabet)]);
+                const size_t fill = rng() % 3 == 0 ? rng() % (keyLen + 1) : 0;
+                for (size_t i = 0; i < fill; ++i)
+                    k[keyLen - 1 - i] = static_cast<char>(trail);
+                sorted.insert(k);
+                if (rng() % 8 == 0)
+                    sorted.insert(std::string(keyLen, static_cast<char>(trail)));
+            }
+            auto fillOf = [&](const std::string& k) {
+                size_t n = 0;
+                while (n < keyLen && static_cast<uint8_t>(k[keyLen - 1 - n]) == trail)
+                    ++n;
+                return n;
+            };
+            Node leaf;
+            leaf.keyLen = keyLen;
+            size_t stored = 0;
+            uint32_t recno = 0;
+            std::string prior;
+            uint8_t page[kPageSize];
+            bool full = false;
+            for (auto at = sorted.begin(); at != sorted.end() && !full; ++at) {
+                const std::string& k = *at;
+                // Equal keys too: the same key under the next record number.
+                for (int copies = (rng() % 5 == 0 ? 2 : 1); copies > 0 && !full; --copies) {
+                    const size_t kFill = fillOf(k);
+                    size_t bytes = keyLen - kFill;
+                    if (!prior.empty()) {
+                        const size_t limit = std::min(keyLen - kFill, keyLen - fillOf(prior));
+                        size_t shared = 0;
+                        while (shared < limit && prior[shared] == k[shared])
+                            ++shared;
+                        bytes -= shared;
+                    }
+                    Node grown = leaf;
+                    grown.insert(grown.count(), reinterpret_cast<const uint8_t*>(k.data()), ++recno);
+                    ASSERT_EQ(leafKeyBytes(grown, grown.count() - 1, trail), bytes) << "entry " << grown.count();
+                    if (!encodeNode(grown, trail, page)) {
+                        EXPECT_GT(leafInfoBytes(keyLen, recno, grown.count()) + stored + bytes, kPageSize)
+                            << "refused with room left";
+                        full = true;
+                        break;
+                    }
+                    leaf = grown;
+                    stored += bytes;
+                    prior = k;
+                    EXPECT_EQ(page[12] | page[13] << 8, int(kPageSize - leafInfoBytes(keyLen, recno, leaf.count()) - stored));
+                }
+            }
+            fullLeaves += full;
+            ++leaves;
+            ASSERT_GT(leaf.count(), 0u);
+            ASSERT_TRUE(encodeNode(leaf, trail, page));
+            Node back;
+            std::string why;
+            ASSERT_TRUE(decodeNode(page, keyLen, trail, back, why)) << why;
+            EXPECT_EQ(back.keys, leaf.keys);
+            EXPECT_EQ(back.recnos, leaf.recnos);
+        }
+    }
+    EXPECT_GT(fullLeaves * 10, leaves * 9) << "most leaves were filled to the last key that fits";
 }
 
 TEST(CdxNode, TheSpaceALeafTakesIsWhatItsEncodingNeeds)
@@ -637,6 +731,317 @@ TEST_F(CdxFileTest, PagesAnotherWriterAddedAtTheEndAreNotTakenAgain)
     CdxFile check(path(), "T", nullptr, false);
     CdxFile::ReadLock lock(check);
     EXPECT_EQ(check.entries(check.findTag("K")), std::vector<Entry>(model.begin(), model.end()));
+}
+
+TEST_F(CdxFileTest, AnIndexLargerThanTheKnownPagesHoldIsWrittenAsPageByPageEvenWhenTheyFillMidTransaction)
+{
+    // Long keys of random bytes, two or three a leaf, make an index of more
+    // pages than this lane keeps copies of: walking it inside a transaction
+    // fills the copies and starts them again part way, and the change that
+    // follows (keys put in among the first and the last keys of the tag, so
+    // changed leaves lie a few pages apart, some of them known and some
+    // forgotten) must leave the file as a lane writing page by page does.
+    // Between turns another lane changes a leaf.
+    const std::string paths[2] = {dir.filePath("carried.cdx").toStdString(), dir.filePath("paged.cdx").toStdString()};
+    constexpr uint16_t kLen = 240;
+    std::mt19937 rng(8192);
+    auto randomKey = [&] {
+        std::string k(kLen, '\0');
+        for (auto& c : k)
+            c = static_cast<char>('A' + rng() % 26);
+        return k;
+    };
+    std::set<Entry> model;
+    uint32_t recno = 0;
+    while (model.size() < 22000)
+        model.insert({randomKey(), ++recno});
+    std::unique_ptr<CdxFile> lanes[2];
+    for (int s = 0; s < 2; ++s) {
+        lanes[s] = std::make_unique<CdxFile>(paths[s], "T", nullptr, true);
+        lanes[s]->setGapPages(s == 0 ? 8 : 0);
+        CdxFile::WriteTxn txn(*lanes[s]);
+        lanes[s]->addTag("K", "K", kLen, ' ', false, std::vector<Entry>(model.begin(), model.end()));
+        txn.commit();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(paths[0].c_str(), &st), 0);
+    ASSERT_GT(st.st_size / off_t(kPageSize), 9000) << "more pages than the copies hold";
+    for (int turn = 0; turn < 4; ++turn) {
+        SCOPED_TRACE(testing::Message() << "turn " << turn);
+        std::vector<Entry> added;
+        for (int i = 0; i < 150; ++i) {
+            std::string k = randomKey();
+            k[0] = i % 2 ? 'A' : 'Z';
+            added.push_back({k, ++recno});
+        }
+        for (auto& lane : lanes) {
+            CdxFile::WriteTxn txn(*lane);
+            const int tag = lane->findTag("K");
+            ASSERT_EQ(lane->countKeys(tag), model.size());
+            for (const Entry& e : added)
+                lane->insertKey(tag, reinterpret_cast<const uint8_t*>(e.first.data()), e.second);
+            txn.commit();
+        }
+        model.insert(added.begin(), added.end());
+        ASSERT_TRUE(brindle::testing::readAll(QString::fromStdString(paths[0]))
+                    == brindle::testing::readAll(QString::fromStdString(paths[1])));
+        const Entry other{randomKey(), ++recno};
+        for (const std::string& p : paths) {
+            CdxFile lane(p, "T", nullptr, false);
+            CdxFile::WriteTxn txn(lane);
+            lane.insertKey(lane.findTag("K"), reinterpret_cast<const uint8_t*>(other.first.data()), other.second);
+            txn.commit();
+        }
+        model.insert(other);
+    }
+    EXPECT_LT(lanes[0]->pageWrites(), lanes[1]->pageWrites()) << "pages between were carried along";
+    CdxFile::ReadLock lock(*lanes[0]);
+    EXPECT_EQ(lanes[0]->entries(lanes[0]->findTag("K")), std::vector<Entry>(model.begin(), model.end()));
+}
+
+TEST_F(CdxFileTest, LanesTakingTurnsAmongOtherWritersLeaveTheBytesOfAPageByPageWriter)
+{
+    // Two files given one long run of changes: the first carries the pages
+    // it knows along between the pages it changes, the second writes page by
+    // page.  Each file has two handles taking turns, and between their turns
+    // come other writers: a forked lane, a program that fills a free page
+    // with bytes of its own or adds a page at the end (and moves the change
+    // counter), a re-index (the file cut short and grown again, or built
+    // afresh beyond its old pages), a tag dropped and built again, a
+    // transaction given up half way, a commit that fails half way and is
+    // mended.  After every step both files hold the same bytes, and every
+    // tag reads back as the model.
+    const std::string paths[2] = {dir.filePath("carried.cdx").toStdString(), dir.filePath("paged.cdx").toStdString()};
+    const uint32_t gaps[2] = {8, 0};
+    const char* names[3] = {"A", "B", "C"};
+    constexpr uint16_t kLen = 14;
+    std::set<Entry> model[3];
+    auto addTags = [&](CdxFile& f) {
+        for (int t = 0; t < 3; ++t)
+            f.addTag(names[t], names[t], kLen, ' ', false, std::vector<Entry>(model[t].begin(), model[t].end()));
+    };
+    auto mender = [&](CdxFile& f, const std::vector<uint32_t>&, bool rebuild) {
+        ASSERT_TRUE(rebuild);
+        f.resetTags();
+        addTags(f);
+    };
+    std::unique_ptr<CdxFile> lanes[2][2];
+    for (int s = 0; s < 2; ++s)
+        for (auto& lane : lanes[s]) {
+            lane = std::make_unique<CdxFile>(paths[s], "T", nullptr, true);
+            lane->setGapPages(gaps[s]);
+            lane->setMender(mender);
+        }
+    for (auto& side : lanes) {
+        CdxFile::WriteTxn txn(*side[0]);
+        addTags(*side[0]);
+        txn.commit();
+    }
+    struct Change {
+        int tag;
+        std::string key;
+        uint32_t recno;
+        bool remove;
+    };
+    std::mt19937 rng(98);
+    uint32_t nextRecno = 1;
+    auto changes = [&](size_t n, bool keep) {
+        std::vector<Change> out;
+        for (size_t i = 0; i < n; ++i) {
+            const int t = int(rng() % 3);
+            if (!model[t].empty() && rng() % 4 == 0) {
+                auto it = model[t].begin();
+                std::advance(it, rng() % model[t].size());
+                out.push_back({t, it->first, it->second, true});
+                if (keep)
+                    model[t].erase(it);
+            } else {
+                Change c{t, padded("K" + std::to_string(rng() % 4000), kLen), nextRecno++, false};
+                if (!keep || model[t].insert({c.key, c.recno}).second)
+                    out.push_back(c);
+            }
+        }
+        return out;
+    };
+    auto apply = [](CdxFile& f, const std::vector<Change>& cs) {
+        for (const Change& c : cs) {
+            const auto* k = reinterpret_cast<const uint8_t*>(c.key.data());
+            if (c.remove)
+                EXPECT_TRUE(f.removeKey(f.findTag(std::string(1, "ABC"[c.tag])), k, c.recno));
+            else
+                f.insertKey(f.findTag(std::string(1, "ABC"[c.tag])), k, c.recno);
+        }
+    };
+    auto readWord = [](int fd, off_t at) {
+        uint8_t b[4] = {};
+        EXPECT_EQ(::pread(fd, b, 4, at), 4);
+        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    };
+    // Another program's write, then the change counter (big-endian, at 8)
+    // moved on, as such a program moves it.
+    auto foreignWrite = [&](const std::string& p, off_t at, const std::vector<uint8_t>& bytes) {
+        const int fd = ::open(p.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), ssize_t(bytes.size()));
+        uint8_t v[4];
+        ASSERT_EQ(::pread(fd, v, 4, 8), 4);
+        const uint32_t version = (uint32_t(v[0]) << 24 | uint32_t(v[1]) << 16 | uint32_t(v[2]) << 8 | v[3]) + 1;
+        const uint8_t w[4] = {uint8_t(version >> 24), uint8_t(version >> 16), uint8_t(version >> 8), uint8_t(version)};
+        ASSERT_EQ(::pwrite(fd, w, 4, 8), 4);
+        ::close(fd);
+    };
+    for (int step = 0; step < 500; ++step) {
+        const unsigned op = rng() % 20;
+        const int h = int(rng() % 2);
+        SCOPED_TRACE(testing::Message() << "step " << step << " op " << op << " handle " << h);
+        if (op < 9) {
+            const auto cs = changes(1 + rng() % 40, true);
+            for (auto& side : lanes) {
+                CdxFile::WriteTxn txn(*side[h]);
+                apply(*side[h], cs);
+                txn.commit();
+            }
+        } else if (op == 9) {   // given up half way
+            const auto cs = changes(1 + rng() % 40, false);
+            for (auto& side : lanes) {
+                CdxFile::WriteTxn txn(*side[h]);
+                for (const Change& c : cs)
+                    if (!c.remove)
+                        side[h]->insertKey(side[h]->findTag(std::string(1, "ABC"[c.tag])),
+                                           reinterpret_cast<const uint8_t*>(c.key.data()), c.recno);
+            }
+        } else if (op == 10) {   // a tag dropped and built again
+            const int t = int(rng() % 3);
+            for (auto& side : lanes) {
+                CdxFile::WriteTxn txn(*side[h]);
+                ASSERT_TRUE(side[h]->dropTag(names[t]));
+                side[h]->addTag(names[t], names[t], kLen, ' ', false,
+                                std::vector<Entry>(model[t].begin(), model[t].end()));
+                txn.commit();
+            }
+        } else if (op == 11 || op == 12) {   // re-indexed: cut short, or afresh beyond the old pages
+            for (auto& side : lanes) {
+                CdxFile::WriteTxn txn(*side[h]);
+                if (op == 11)
+                    side[h]->resetTags();
+                else
+                    side[h]->resetTagsAfresh();
+                addTags(*side[h]);
+                txn.commit();
+            }
+        } else if (op == 13 || op == 14) {   // another program: a free page's bytes, or a page at the end
+            std::vector<uint8_t> junk(op == 13 ? kPageSize - 4 : kPageSize);
+            for (auto& b : junk)
+                b = uint8_t(rng());
+            const int fd = ::open(paths[0].c_str(), O_RDONLY);
+            ASSERT_GE(fd, 0);
+            const uint32_t freeHead = readWord(fd, 4);
+            struct stat st {};
+            ASSERT_EQ(::fstat(fd, &st), 0);
+            ::close(fd);
+            if (op == 13 && (freeHead == kNoPage || freeHead == 0))
+                continue;
+            const off_t at = op == 13 ? off_t(freeHead) + 4 : (st.st_size + kPageSize - 1) / kPageSize * kPageSize;
+            for (const std::string& p : paths)
+                foreignWrite(p, at, junk);
+        } else if (op == 15) {   // a forked lane
+            const auto cs = changes(1 + rng() % 60, true);
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                int rc = 0;
+                try {
+                    for (int s = 0; s < 2; ++s) {
+                        CdxFile f(paths[s], "T", nullptr, false);
+                        f.setGapPages(gaps[s]);
+                        CdxFile::WriteTxn txn(f);
+                        apply(f, cs);
+                        txn.commit();
+                    }
+                } catch (...) {
+                    rc = 1;
+                }
+                ::_exit(rc);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else if (op == 16) {   // a commit that fails half way, mended by the next transaction
+            const auto cs = changes(20 + rng() % 40, false);
+            const int after = int(rng() % 2);
+            for (auto& side : lanes) {
+                int left = after;
+                CdxFile::midCommit = [&left] {
+                    if (left-- == 0)
+                        throw DataError("cut");
+                };
+                {
+                    CdxFile::WriteTxn txn(*side[h]);
+                    for (const Change& c : cs)
+                        if (!c.remove)
+                            side[h]->insertKey(side[h]->findTag(std::string(1, "ABC"[c.tag])),
+                                               reinterpret_cast<const uint8_t*>(c.key.data()), c.recno);
+                    EXPECT_THROW(txn.commit(), DataError);
+                }
+                CdxFile::midCommit = nullptr;
+                CdxFile::WriteTxn mend(*side[1 - h]);
+                mend.commit();
+            }
+        } else if (op == 17) {   // a forked lane killed half way through its commit, mended here
+            const auto cs = changes(20 + rng() % 40, false);
+            const int after = int(rng() % 2);
+            for (int s = 0; s < 2; ++s) {
+                const pid_t pid = ::fork();
+                ASSERT_GE(pid, 0);
+                if (pid == 0) {
+                    int left = after;
+                    CdxFile::midCommit = [&left] {
+                        if (left-- == 0)
+                            ::raise(SIGKILL);
+                    };
+                    try {
+                        CdxFile f(paths[s], "T", nullptr, false);
+                        f.setGapPages(gaps[s]);
+                        CdxFile::WriteTxn txn(f);
+                        for (const Change& c : cs)
+                            if (!c.remove)
+                                f.insertKey(f.findTag(std::string(1, "ABC"[c.tag])),
+                                            reinterpret_cast<const uint8_t*>(c.key.data()), c.recno);
+                        txn.commit();
+                    } catch (...) {
+                        ::_exit(1);
+                    }
+                    ::_exit(2);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+                ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+            }
+            for (auto& side : lanes) {
+                CdxFile::WriteTxn mend(*side[h]);
+                mend.commit();
+            }
+        } else {   // read under the lock (pages known from the disk)
+            for (int t = 0; t < 3; ++t)
+                for (auto& side : lanes) {
+                    CdxFile::ReadLock lock(*side[h]);
+                    ASSERT_EQ(side[h]->entries(side[h]->findTag(names[t])),
+                              std::vector<Entry>(model[t].begin(), model[t].end()));
+                }
+        }
+        const QByteArray carried = brindle::testing::readAll(QString::fromStdString(paths[0]));
+        ASSERT_FALSE(carried.isEmpty());
+        ASSERT_TRUE(carried == brindle::testing::readAll(QString::fromStdString(paths[1])));
+    }
+    EXPECT_LT(lanes[0][0]->pageWrites() + lanes[0][1]->pageWrites(),
+              lanes[1][0]->pageWrites() + lanes[1][1]->pageWrites())
+        << "pages between were carried along";
+    for (const std::string& p : paths) {
+        CdxFile g(p, "T", nullptr, false);
+        CdxFile::ReadLock lock(g);
+        for (int t = 0; t < 3; ++t)
+            EXPECT_EQ(g.entries(g.findTag(names[t])), std::vector<Entry>(model[t].begin(), model[t].end())) << p;
+    }
 }
 
 TEST_F(CdxFileTest, DamageIsReportedWithTheTableAndTheRemedy)
