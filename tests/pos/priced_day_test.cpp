@@ -29,9 +29,15 @@
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
 #include "support/FakePrinters.h"
+#include "data/catalogue/Catalogue.h"
+#include "data/catalogue/DataFolder.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <random>
 
@@ -189,10 +195,54 @@ inline bool guarded(const char* finding)
 }
 } // namespace waits_for
 
+// Every catalogued table of folder made again with its columns in the
+// other order, its rows and index kept: a folder another program laid out.
+bool turnColumnsAround(const QString& folder)
+{
+    using Row = std::vector<std::pair<QString, QVariant>>;
+    const QFileInfoList files = QDir(folder).entryInfoList({"*.dbf", "*.DBF"}, QDir::Files);
+    for (const QFileInfo& file : files) {
+        const data::schema::TableDef* def = data::schema::findTable(file.fileName().toStdString());
+        if (!def)
+            continue;
+        std::vector<Row> rows;
+        {
+            data::Table t;
+            t.open(folder, file.fileName());
+            const auto& fields = t.structure().fields;
+            for (t.first(); !t.eof(); t.next()) {
+                Row& row = rows.emplace_back();
+                for (size_t i = 0; i < fields.size(); ++i) {
+                    if (fields[i].type == data::FieldType::NullFlags || (fields[i].flags & 0x0C) != 0)
+                        continue;
+                    row.push_back({QString::fromStdString(fields[i].name), t.field(int(i)).value()});
+                }
+            }
+        }
+        const QString base = file.completeBaseName();
+        for (const QFileInfo& part : QDir(folder).entryInfoList({base + ".*"}, QDir::Files))
+            if (part.completeBaseName().compare(base, Qt::CaseInsensitive) == 0)
+                QFile::remove(part.filePath());
+        data::schema::TableDef turned = *def;
+        std::reverse(turned.columns.begin(), turned.columns.end());
+        data::createCatalogueTable(folder, turned);
+        data::Table t;
+        t.open(folder, file.fileName());
+        for (const Row& row : rows)
+            t.appendRow([&](data::Table& r) {
+                for (const auto& [column, value] : row)
+                    if (r.fieldIndex(column) >= 0)
+                        r.field(column).setValue(value);
+            });
+    }
+    return true;
+}
+
 class PricedDay {
 public:
-    PricedDay(unsigned seed, bool optionButtons)
-        : random_(seed), optionButtons(optionButtons), shop(optionButtons), model(modelShop(optionButtons))
+    PricedDay(unsigned seed, bool optionButtons, bool turned = false)
+        : random_(seed), optionButtons(optionButtons), shop(optionButtons),
+          turned_(turned && turnColumnsAround(shop.dataDir)), model(modelShop(optionButtons))
     {
     }
 
@@ -200,6 +250,7 @@ public:
     const bool optionButtons;
     ScopedFakePrinters printers;
     PricedShop shop;
+    const bool turned_;   // the shop's tables laid out in the other order, before the counter opens
     std::unique_ptr<CounterSession> counter = shop.openCounter();
     FakeDocketScreens screens;
     LineCommands commands{*counter};
@@ -824,7 +875,7 @@ private:
 
 // A day of BRINDLE_PRICED_DAY_STEPS keys (200 unless set) on seed
 // BRINDLE_PRICED_DAY_SEED (98 unless set).
-void runDay(bool optionButtons)
+void runDay(bool optionButtons, bool turned = false)
 {
     const unsigned seed = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_SEED")
                               ? unsigned(qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_SEED"))
@@ -832,7 +883,7 @@ void runDay(bool optionButtons)
     const int steps = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS")
                           ? qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_STEPS")
                           : 200;
-    PricedDay day(seed, optionButtons);
+    PricedDay day(seed, optionButtons, turned);
     day.start();
     for (int i = 0; i < steps; ++i) {
         const QString wrong = day.step();
@@ -855,6 +906,17 @@ TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
 TEST(PricedDay, EveryDocketWithOptionsIsPricedAsTheRulesPriceIt)
 {
     runDay(true);
+}
+
+// The same on a lane whose tables hold their columns in the other order,
+// after a day on a lane of the usual order in the same thread: what the
+// counter keeps of one table's layout never reads or writes another's at
+// the wrong column.
+TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceItWhateverTheColumnOrder)
+{
+    runDay(true);
+    runDay(true, true);
+    runDay(false);
 }
 
 } // namespace priced_day_test
