@@ -3,9 +3,12 @@
 
 #include "data/TextValues.h"
 
+#include <QLocale>
 #include <QString>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -175,4 +178,41 @@ TEST(CashRounding, DueAmountIsTheSumOfTheLinesToTheCent)
 {
     EXPECT_EQ(Money::totalsRounding(0.1 + 0.2 + 12.345), 1265);
     EXPECT_EQ(Money::totalsRounding(-3.0), -300);
+}
+
+// Cents written as text read back as the same cents, and the text is the
+// one a plain formatting of the sign, dollars and two places gives: every
+// size of amount, both signs, the ends of the range, in a locale that
+// writes its numbers otherwise.
+TEST(Money, CentsTextIsPlainAndReadsBackAsTheSameCents)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    std::vector<qint64> amounts = {0, 1, 9, 10, 99, 100, 101, 999, 1000, 100000000, 99999999999999999};
+    for (qint64 c = 7, step = 1; c < 99999999999999999 / 3; step = step * 3 + 1, c += step)
+        amounts.push_back(c);
+    const size_t positive = amounts.size();
+    for (size_t i = 0; i < positive; ++i)
+        amounts.push_back(-amounts[i]);
+    for (const qint64 c : amounts) {
+        const qint64 m = c < 0 ? -c : c;
+        const QString plain = QString::asprintf("%s%lld.%02lld", c < 0 ? "-" : "", m / 100, m % 100);
+        const QString text = Money::textOfCents(c);
+        ASSERT_EQ(text, plain) << c;
+        bool ok = false;
+        ASSERT_EQ(Money::centsFromText(text, &ok), c) << text.toStdString();
+        EXPECT_TRUE(ok) << text.toStdString();
+        // With blanks about it and a sign given, as a typed amount is.
+        ASSERT_EQ(Money::centsFromText(QStringLiteral(" %1%2 ").arg(QLatin1String(c < 0 ? "" : "+"), text), &ok), c);
+    }
+    // The ends of the range: no sign lost, no digit wrong.
+    EXPECT_EQ(Money::textOfCents(std::numeric_limits<qint64>::max()), "92233720368547758.07");
+    EXPECT_EQ(Money::textOfCents(std::numeric_limits<qint64>::min()), "-92233720368547758.08");
+    EXPECT_EQ(Money::textOfCents(std::numeric_limits<qint64>::min() + 1), "-92233720368547758.07");
+    // Negative zero and amounts that round to no cents are written unsigned.
+    for (const double d : {-0.0, -0.004, -0.0049, 0.004})
+        EXPECT_EQ(Money::text(d), "0.00") << d;
+    EXPECT_EQ(Money::text(-0.005), "-0.01");
+    EXPECT_EQ(Money::text(1234567.895), "1234567.90");
+    QLocale::setDefault(before);
 }

@@ -29,6 +29,7 @@
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
 #include "support/FakePrinters.h"
+#include "turned_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -191,8 +192,9 @@ inline bool guarded(const char* finding)
 
 class PricedDay {
 public:
-    PricedDay(unsigned seed, bool optionButtons)
-        : random_(seed), optionButtons(optionButtons), shop(optionButtons), model(modelShop(optionButtons))
+    PricedDay(unsigned seed, bool optionButtons, bool turned = false)
+        : random_(seed), optionButtons(optionButtons), shop(optionButtons),
+          turned_(turned && turnColumnsAround(shop.dataDir)), model(modelShop(optionButtons))
     {
     }
 
@@ -200,6 +202,7 @@ public:
     const bool optionButtons;
     ScopedFakePrinters printers;
     PricedShop shop;
+    const bool turned_;   // the shop's tables laid out in the other order, before the counter opens
     std::unique_ptr<CounterSession> counter = shop.openCounter();
     FakeDocketScreens screens;
     LineCommands commands{*counter};
@@ -824,7 +827,7 @@ private:
 
 // A day of BRINDLE_PRICED_DAY_STEPS keys (200 unless set) on seed
 // BRINDLE_PRICED_DAY_SEED (98 unless set).
-void runDay(bool optionButtons)
+void runDay(bool optionButtons, bool turned = false)
 {
     const unsigned seed = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_SEED")
                               ? unsigned(qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_SEED"))
@@ -832,7 +835,7 @@ void runDay(bool optionButtons)
     const int steps = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS")
                           ? qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_STEPS")
                           : 200;
-    PricedDay day(seed, optionButtons);
+    PricedDay day(seed, optionButtons, turned);
     day.start();
     for (int i = 0; i < steps; ++i) {
         const QString wrong = day.step();
@@ -855,6 +858,17 @@ TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
 TEST(PricedDay, EveryDocketWithOptionsIsPricedAsTheRulesPriceIt)
 {
     runDay(true);
+}
+
+// The same on a lane whose tables hold their columns in the other order,
+// after a day on a lane of the usual order in the same thread: what the
+// counter keeps of one table's layout never reads or writes another's at
+// the wrong column.
+TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceItWhateverTheColumnOrder)
+{
+    runDay(true);
+    runDay(true, true);
+    runDay(false);
 }
 
 } // namespace priced_day_test

@@ -5,6 +5,7 @@
 #include "pos/SaleRecords.h"
 #include "counter_fixture.h"
 #include "journalled_sale.h"
+#include "turned_columns.h"
 #include "support/SyncedDisk.h"
 
 #include <QFile>
@@ -464,6 +465,83 @@ TEST(SaleRecords, LineAndHeaderColumnsFollowEachTablesLayout)
     data::addColumns(dir.path(), "HeadsA", {ColumnDef::character("CLICODE", 8)});
     check({"LinesA", "HeadsA", 33, true, true});
     check(b);
+}
+
+// Payment and till-float rows written to and read from the catalogued
+// tables of two folders, one with its columns in the other order, taken in
+// turn: every value goes to and comes from the column of its name, and the
+// payment row is written unbanked.
+TEST(SaleRecords, PaymentAndFloatRowsFollowEachFoldersLayout)
+{
+    PosDataFolder usual;
+    PosDataFolder turned;
+    turnColumnsAround(turned.dataDir);
+    struct Case {
+        const PosDataFolder& folder;
+        int mark;
+    };
+    const Case cases[] = {{usual, 1}, {turned, 2}, {turned, 3}, {usual, 4}, {turned, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mark);
+        PaymentRow p = PaymentRow::forDocket(c.mark, 100 + c.mark, kToday.addDays(c.mark));
+        p.linkCode = QString("TAG%1").arg(c.mark);
+        p.cash = c.mark + 0.5;
+        p.eftpos = c.mark + 0.25;
+        p.cashOut = c.mark * 2;
+        p.cc2 = c.mark + 0.75;
+        p.cc2Name = QString("Card %1").arg(c.mark);
+        p.redemption = c.mark * 3;
+        TillFloat f;
+        f.coyCode = c.mark;
+        f.lane = QString("LANE%1").arg(c.mark);
+        f.cashier = QString("10%1").arg(c.mark);
+        f.cashFloat = 100 + c.mark;
+        f.cashIn = c.mark + 0.1;
+        f.floatDate = kToday.addDays(-c.mark);
+        f.totSales = c.mark * 10;
+        f.deposited = c.mark % 2;
+        f.tendered = c.mark + 0.9;
+
+        data::Table payments;
+        payments.open(c.folder.dataDir, kPaymentTable);
+        payments.appendRow([&](data::Table& row) {
+            row.field("BANKED").setInteger(1);
+            writePaymentRow(row, p);
+        });
+        EXPECT_EQ(payments.field("BANKED").asInteger(), 0);
+        EXPECT_EQ(payments.field("RECEIPTNO").asString(), QString::number(100 + c.mark));
+        EXPECT_DOUBLE_EQ(payments.field("CASH").asFloat(), c.mark + 0.5);
+        const PaymentRow back = readPaymentRow(payments);
+        EXPECT_EQ(back.linkCode, p.linkCode);
+        EXPECT_EQ(back.coyCode, p.coyCode);
+        EXPECT_EQ(back.receiptNo, p.receiptNo);
+        EXPECT_EQ(back.recDate, p.recDate);
+        EXPECT_DOUBLE_EQ(back.cash, p.cash);
+        EXPECT_DOUBLE_EQ(back.eftpos, p.eftpos);
+        EXPECT_DOUBLE_EQ(back.cashOut, p.cashOut);
+        EXPECT_DOUBLE_EQ(back.cc2, p.cc2);
+        EXPECT_EQ(back.cc2Name, p.cc2Name);
+        EXPECT_DOUBLE_EQ(back.redemption, p.redemption);
+        EXPECT_DOUBLE_EQ(back.cc1, 0);
+
+        data::Table floats;
+        floats.open(c.folder.dataDir, kFloatTable);
+        floats.appendRow([&](data::Table& row) { writeTillFloat(row, f); });
+        EXPECT_EQ(floats.field("CASHIER").asString(), f.cashier);
+        EXPECT_DOUBLE_EQ(floats.field("CASHFLOAT").asFloat(), f.cashFloat);
+        const TillFloat fb = readTillFloat(floats);
+        EXPECT_EQ(fb.coyCode, f.coyCode);
+        EXPECT_EQ(fb.lane, f.lane);
+        EXPECT_EQ(fb.cashier, f.cashier);
+        EXPECT_DOUBLE_EQ(fb.cashFloat, f.cashFloat);
+        EXPECT_DOUBLE_EQ(fb.cashIn, f.cashIn);
+        EXPECT_EQ(fb.floatDate, f.floatDate);
+        EXPECT_DOUBLE_EQ(fb.totSales, f.totSales);
+        EXPECT_EQ(fb.deposited, f.deposited);
+        EXPECT_DOUBLE_EQ(fb.tendered, f.tendered);
+        EXPECT_DOUBLE_EQ(fb.cashOut, 0);
+        EXPECT_EQ(fb.recNo, floats.recNo());
+    }
 }
 
 // A SalesDet a read refuses: the counter starts no docket in it.  Its

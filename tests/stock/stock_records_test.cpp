@@ -288,3 +288,153 @@ TEST(StockRecords, ItemColumnsFollowEachTablesLayout)
     check({"ItemsA", "APPLE", "Apple box", 3, 6.5});
     check(b);
 }
+
+// The price-table, group and sub-row readers on tables of other layouts,
+// one after another: the same columns in another order, the same names in
+// the same order but of other types, and a table read again after a column
+// was added to it (a column it lacked reads as nothing until then).  Each
+// table's row holds values no other table's row holds, so a value read from
+// another table's position shows.
+TEST(StockRecords, PriceGroupAndSubRowColumnsFollowEachTablesLayout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    using data::ColumnDef;
+    using Values = std::vector<std::pair<QString, QVariant>>;
+    auto make = [&](const QString& name, const std::vector<ColumnDef>& columns, const Values& values) {
+        data::createTable(dir.path(), name, columns);
+        data::Table t;
+        t.open(dir.path(), name);
+        t.appendRow([&](data::Table& row) {
+            for (const auto& [column, value] : values)
+                row.field(column).setValue(value);
+        });
+    };
+    auto opened = [&](data::Table& t, const QString& name) {
+        t.open(dir.path(), name);
+        t.first();
+    };
+    // Price tables.
+    make("PriceA",
+         {ColumnDef::character("PRODCODE", 10), ColumnDef::numeric("COYCODE", 4, 0), ColumnDef::numeric("PRICE1", 10, 2),
+          ColumnDef::numeric("BREAK1", 8, 2)},
+         {{"PRODCODE", "APPLE"}, {"COYCODE", 1}, {"PRICE1", 1.25}, {"BREAK1", 2.0}});
+    make("PriceB",
+         {ColumnDef::numeric("BREAK1", 8, 2), ColumnDef::numeric("RRP", 10, 2), ColumnDef::numeric("PRICE1", 10, 2),
+          ColumnDef::character("PRODCODE", 10), ColumnDef::numeric("COYCODE", 4, 0)},
+         {{"PRODCODE", "PEAR"}, {"COYCODE", 2}, {"PRICE1", 3.5}, {"BREAK1", 4.0}, {"RRP", 9.99}});
+    make("PriceC",
+         {ColumnDef::character("PRODCODE", 10), ColumnDef::integer("COYCODE"), ColumnDef::currency("PRICE1"),
+          ColumnDef::doubleValue("BREAK1", 2)},
+         {{"PRODCODE", "PLUM"}, {"COYCODE", 3}, {"PRICE1", 5.75}, {"BREAK1", 6.0}});
+    struct PriceCase {
+        QString table, code;
+        int coy;
+        double price1, break1, rrp;
+    };
+    auto checkPrice = [&](const PriceCase& c) {
+        SCOPED_TRACE(c.table.toStdString());
+        data::Table t;
+        opened(t, c.table);
+        const PriceTableRow r = readPriceTableRow(t);
+        EXPECT_EQ(r.prodCode, c.code);
+        EXPECT_EQ(r.coyCode, c.coy);
+        EXPECT_DOUBLE_EQ(r.price1, c.price1);
+        EXPECT_DOUBLE_EQ(r.break1, c.break1);
+        EXPECT_DOUBLE_EQ(r.rrp, c.rrp);
+        EXPECT_DOUBLE_EQ(r.price2, 0);
+    };
+    const PriceCase pa{"PriceA", "APPLE", 1, 1.25, 2, 0};
+    const PriceCase pb{"PriceB", "PEAR", 2, 3.5, 4, 9.99};
+    const PriceCase pc{"PriceC", "PLUM", 3, 5.75, 6, 0};
+    for (const PriceCase& c : {pa, pb, pc, pa, pc, pb})
+        checkPrice(c);
+
+    // Group tables.
+    make("GroupA",
+         {ColumnDef::character("STKGRP", 10), ColumnDef::numeric("GRPPERCENT", 6, 2), ColumnDef::numeric("COYCODE", 4, 0),
+          ColumnDef::character("GRPDESC", 20)},
+         {{"STKGRP", "SUMMER"}, {"GRPPERCENT", 20.0}, {"COYCODE", 1}, {"GRPDESC", "Summer goods"}});
+    make("GroupB",
+         {ColumnDef::character("GRPDESC", 20), ColumnDef::numeric("COYCODE", 4, 0), ColumnDef::character("STKSUBGRP", 3),
+          ColumnDef::numeric("GRPPERCENT", 6, 2), ColumnDef::character("STKGRP", 10)},
+         {{"STKGRP", "WINTER"}, {"GRPPERCENT", 15.0}, {"COYCODE", 2}, {"GRPDESC", "Winter goods"}, {"STKSUBGRP", "NO"}});
+    make("GroupC",
+         {ColumnDef::character("STKGRP", 10), ColumnDef::doubleValue("GRPPERCENT", 2), ColumnDef::integer("COYCODE"),
+          ColumnDef::character("GRPDESC", 30)},
+         {{"STKGRP", "SPRING"}, {"GRPPERCENT", 12.5}, {"COYCODE", 3}, {"GRPDESC", "Spring goods"}});
+    struct GroupCase {
+        QString table, code, desc, subGroup;
+        int coy;
+        double percent;
+    };
+    auto checkGroup = [&](const GroupCase& c) {
+        SCOPED_TRACE(c.table.toStdString());
+        data::Table t;
+        opened(t, c.table);
+        const StockGroup g = readStockGroup(t);
+        EXPECT_EQ(g.stkGrp, c.code);
+        EXPECT_EQ(g.grpDesc, c.desc);
+        EXPECT_EQ(g.stkSubGrp, c.subGroup);
+        EXPECT_EQ(g.coyCode, c.coy);
+        EXPECT_DOUBLE_EQ(g.grpPercent, c.percent);
+    };
+    const GroupCase ga{"GroupA", "SUMMER", "Summer goods", "", 1, 20};
+    const GroupCase gb{"GroupB", "WINTER", "Winter goods", "NO", 2, 15};
+    const GroupCase gc{"GroupC", "SPRING", "Spring goods", "", 3, 12.5};
+    for (const GroupCase& c : {ga, gb, gc, ga, gc, gb})
+        checkGroup(c);
+
+    // Sub-row tables.
+    make("RowsA",
+         {ColumnDef::character("STKCODE", 10), ColumnDef::character("ITEMCODE", 10), ColumnDef::numeric("ITEMPRICE", 10, 2),
+          ColumnDef::numeric("SOLD", 4, 0)},
+         {{"STKCODE", "HAMPER"}, {"ITEMCODE", "JAM"}, {"ITEMPRICE", 4.5}, {"SOLD", 1}});
+    make("RowsB",
+         {ColumnDef::numeric("SOLD", 4, 0), ColumnDef::character("fdesc", 20), ColumnDef::numeric("ITEMPRICE", 10, 2),
+          ColumnDef::character("ITEMCODE", 10), ColumnDef::character("STKCODE", 10)},
+         {{"STKCODE", "MEAL"}, {"ITEMCODE", "SAUCE"}, {"ITEMPRICE", 0.5}, {"SOLD", 2}, {"fdesc", "Sauce two"}});
+    make("RowsC",
+         {ColumnDef::character("STKCODE", 12), ColumnDef::character("ITEMCODE", 12), ColumnDef::currency("ITEMPRICE"),
+          ColumnDef::integer("SOLD")},
+         {{"STKCODE", "DEAL"}, {"ITEMCODE", "FRIES"}, {"ITEMPRICE", 2.25}, {"SOLD", 3}});
+    struct RowCase {
+        QString table, parent, code, fdesc;
+        double price;
+        int sold;
+    };
+    auto checkRow = [&](const RowCase& c) {
+        SCOPED_TRACE(c.table.toStdString());
+        data::Table t;
+        opened(t, c.table);
+        const SubRow r = readSubRow(t);
+        EXPECT_EQ(r.stkCode, c.parent);
+        EXPECT_EQ(r.itemCode, c.code);
+        EXPECT_EQ(r.fdesc, c.fdesc);
+        EXPECT_DOUBLE_EQ(r.itemPrice, c.price);
+        EXPECT_EQ(r.sold, c.sold);
+        EXPECT_EQ(r.recNo, 1u);
+    };
+    const RowCase ra{"RowsA", "HAMPER", "JAM", "", 4.5, 1};
+    const RowCase rb{"RowsB", "MEAL", "SAUCE", "Sauce two", 0.5, 2};
+    const RowCase rc{"RowsC", "DEAL", "FRIES", "", 2.25, 3};
+    for (const RowCase& c : {ra, rb, rc, ra, rc, rb})
+        checkRow(c);
+
+    // A column added to a table already read.
+    ColumnDef rrp = ColumnDef::numeric("RRP", 10, 2);
+    rrp.defaultValue = 7.5;
+    data::addColumns(dir.path(), "PriceA", {rrp});
+    ColumnDef subGroup = ColumnDef::character("STKSUBGRP", 3);
+    subGroup.defaultValue = QStringLiteral("YES");
+    data::addColumns(dir.path(), "GroupA", {subGroup});
+    ColumnDef fdesc = ColumnDef::character("fdesc", 20);
+    fdesc.defaultValue = QStringLiteral("Jam jar");
+    data::addColumns(dir.path(), "RowsA", {fdesc});
+    checkPrice({"PriceA", "APPLE", 1, 1.25, 2, 7.5});
+    checkGroup({"GroupA", "SUMMER", "Summer goods", "YES", 1, 20});
+    checkRow({"RowsA", "HAMPER", "JAM", "Jam jar", 4.5, 1});
+    checkPrice(pb);
+    checkGroup(gb);
+    checkRow(rb);
+}
