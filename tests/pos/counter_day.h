@@ -17,10 +17,12 @@
 // After each docket (ring) the docket must hold together:
 //  (i)   its total is the sum of its lines, and the tender less the change
 //        (the cash part rounded to 10 cents);
-//  (ii)  a docket of goods kept (no item returned beyond what it sold) owes
-//        the customer nothing, and a unit returned gives back no more than
-//        a unit of it was charged on the docket (units beyond those at the
-//        list price);
+//  (ii)  a docket of goods kept (no item returned beyond what it sold; a
+//        combo component as its lines record, its first entry taking the
+//        deal's quantity) owes the customer nothing, and a unit returned
+//        gives back no more than a unit of it was charged on the docket
+//        (units beyond those at the list price, or at the unit price typed
+//        on the refund when that is higher);
 //  (iii) its GST is its lines' GST; a GST-free item's line carries none, and
 //        any other item's line the GST content of its amount;
 //  (iv)  each stock item's counters (NOITEMS down, ITEMSOLD up) moved by
@@ -302,6 +304,7 @@ public:
         const pos::TillFloat floatBefore = *pos::tillFloatAt(counter->records(), counter->floatRecNo());
         net_.clear();
         keyed_.clear();
+        refundTyped_.clear();
         log_ << QStringLiteral("-- docket %1").arg(dockets_ + 1);
         for (const Step& s : d.steps)
             apply(s);
@@ -520,6 +523,8 @@ private:
             refundMode(false);
             if (done)
                 count(s.code, dir * s.qty);
+            if (done && dir < 0 && s.price)
+                refundTyped_[s.code] = std::max(refundTyped_[s.code], *s.price);
             break;
         }
         case Act::Button:
@@ -658,9 +663,15 @@ private:
 
     void checkRefunds(const pos::DocketHeader& h, const std::vector<pos::DocketLine>& lines)
     {
+        // A combo component's first entry on a docket takes the deal's
+        // quantity whatever was keyed, so its lines say how many were sold.
+        const std::map<QString, double> recorded = unitsOf(lines);
         bool goodsKept = true;
-        for (const auto& [code, units] : keyed_)
-            goodsKept = goodsKept && units >= 0;
+        for (const auto& [code, units] : keyed_) {
+            const auto it = recorded.find(code);
+            const double kept = !kComboParts.contains(code) ? units : it != recorded.end() ? it->second : 0;
+            goodsKept = goodsKept && kept >= 0;
+        }
         if (goodsKept && h.netAmt < -0.005)
             fault(QStringLiteral("(ii) no goods returned beyond those sold, yet the docket owes the customer %1")
                       .arg(pos::Money::text(-h.netAmt)));
@@ -691,7 +702,12 @@ private:
             // average.
             const bool setMember = code == QLatin1String("SETA") || code == QLatin1String("SETB");
             const double each = setMember ? list : dearest;
-            const double bound = each * std::min(sold, returned) + list * std::max(0.0, returned - sold);
+            // A unit returned beyond those sold goes back at what its refund
+            // entered, as the same unit refunded alone: a typed price may
+            // be above the list price.
+            const auto typed = refundTyped_.find(code);
+            const double beyondEach = std::max(list, typed != refundTyped_.end() ? typed->second : 0.0);
+            const double bound = each * std::min(sold, returned) + beyondEach * std::max(0.0, returned - sold);
             if (back > pos::Money::cents(bound))
                 fault(QStringLiteral("(ii) %1: %2 returned of %3 sold give back %4, charged at most %5")
                           .arg(code)
@@ -790,6 +806,7 @@ private:
     std::map<qint64, int> dir_;          // each line's direction, as the step that made it
     std::map<QString, double> net_;      // the cashier's count of the docket
     std::map<QString, double> keyed_;    // the same, combo components with it
+    std::map<QString, double> refundTyped_;   // the highest unit price typed on a refund of each item
     std::map<QString, double> dayLines_; // units the day's stored lines record
     qint64 goodsPaid_ = 0;
     qint64 cashHanded_ = 0;

@@ -53,6 +53,14 @@ const NamedDay kFound[] = {
     // sale with GST 0.00, whatever GST its lines carried (a GST item
     // returned for a GST-free one of the same price).
     {"FreeSaleKeepsItsLinesGst", {{{refund("TEN", 3), button("NOGSTTEN", 3)}, Pay::Card}}},
+    // Regression: a combo component's first entry, taken at the deal's one
+    // unit whatever was keyed, then two returned: one returned beyond those
+    // sold gives back its own price, and the docket owes the customer.
+    {"ComboPartReturnedBeyondItsDealUnit", {{{sell("BURGER", 3), refund("BURGER", 2)}, Pay::Card}}},
+    // Regression: units sold at no charge go back at nothing, the unit
+    // returned beyond them at the price typed on the refund.
+    {"FreeUnitsReturnedWithOneMoreAtATypedPrice",
+     {{{button("FREEBIE", 2), refund("FREEBIE", 3, 7.75)}, Pay::Cash}}},
 };
 
 class CounterDayFound : public ::testing::TestWithParam<NamedDay> {};
