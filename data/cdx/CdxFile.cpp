@@ -539,6 +539,7 @@ void CdxFile::commit()
     }
     if (known_.size() + dirty_.size() > kMostKnownPages)
         known_.clear();   // (a large index is known again as it is read and written)
+    keepsKnown_ = true;
     if (dirty_.size() <= kMostKnownPages)
         for (auto& [off, page] : dirty_)
             if (off >= kHeaderSize && page.size() == kPageSize)
@@ -720,6 +721,8 @@ void CdxFile::readRaw(uint32_t offset, uint8_t* out, size_t len)
             throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
         damaged("a page lies beyond the end of the file");
     }
+    if (!keepsKnown_)
+        return;
     if (known_.size() + len / kPageSize > kMostKnownPages)
         known_.clear();
     if (offset % kPageSize == 0 && offset >= kHeaderSize)

@@ -496,8 +496,12 @@ private:
 
     std::unordered_map<uint32_t, std::shared_ptr<const Node>> cache_;
     // Pages whose bytes on the disk are known: as read under a lock, or as
-    // this object's last commit wrote them; dropped with the cache.
+    // this object's last commit wrote them; dropped with the cache.  Kept
+    // only once this object has committed a change: a handle that only
+    // reads (a look-up, a report's walk) copies no page for writes it never
+    // makes.
     std::unordered_map<uint32_t, std::vector<uint8_t>> known_;
+    bool keepsKnown_ = false;
     static constexpr size_t kMostKnownPages = 8192;
     uint32_t gapPages_ = 8;
     uint64_t pageWrites_ = 0;
