@@ -22,7 +22,8 @@
 //        deal's quantity) owes the customer nothing, and a unit returned
 //        gives back no more than a unit of it was charged on the docket
 //        (units beyond those at the list price, or at the unit price typed
-//        on the refund when that is higher);
+//        on the refund when that is higher; a set member's unit as the set
+//        rule charges it, see setUnitBack);
 //  (iii) its GST is its lines' GST; a GST-free item's line carries none, and
 //        any other item's line the GST content of its amount;
 //  (iv)  each stock item's counters (NOITEMS down, ITEMSOLD up) moved by
@@ -153,6 +154,30 @@ inline const QStringList kGstFree = {"NOGST", "NOGSTTEN"};
 inline const QStringList kComboParts = {"BURGER", "FRIES"};
 // PACK's components: units of each per package.
 inline const std::vector<std::pair<QString, double>> kPackParts = {{"PLAIN", 1}, {"SERVICE", 1}};
+
+// The shop's multi-item set (fixture_shop.cpp): its members sell at the set
+// unit price for the units that make whole sets of its size, the rest at
+// their own unit price (the price typed on their sale, else the list).
+struct SetRule {
+    QStringList members;
+    int size = 0;
+    double unitPrice = 0;
+};
+inline const SetRule kSet = {{"SETA", "SETB"}, 2, 1.50};
+
+// The most a set member's unit returned among those sold may give back,
+// the set's units sold on the docket at own unit prices from `lowest` to
+// `highest`.  A unit of a whole set returned breaks the set: its other
+// units fall from the set price to their own, so it gives back its set
+// price and, for each of them, what their own price lies below the set
+// price (a whole set's price when they were keyed at nothing).  A unit
+// beyond whole sets gives back its own price, which a price typed on its
+// sale may put above the list.
+inline double setUnitBack(const SetRule& set, double lowest, double highest)
+{
+    const double breaksASet = set.unitPrice + (set.size - 1) * std::max(0.0, set.unitPrice - lowest);
+    return std::max(breaksASet, highest);
+}
 
 // The touch shop, its stock in thousands and its buttons over the priced
 // items (stock line BAKERY, button 1).
@@ -305,6 +330,7 @@ public:
         net_.clear();
         keyed_.clear();
         refundTyped_.clear();
+        setSold_.clear();
         log_ << QStringLiteral("-- docket %1").arg(dockets_ + 1);
         for (const Step& s : d.steps)
             apply(s);
@@ -433,6 +459,14 @@ private:
         return out.join(QStringLiteral(", "));
     }
 
+    // A sale of a set member keyed at its own unit price: the price typed,
+    // else the item's list price (no set member is on special).
+    void soldAt(const QString& code, std::optional<double> typed)
+    {
+        if (kSet.members.contains(code))
+            setSold_.insert(typed ? *typed : dayStart_.at(code).price);
+    }
+
     // The cashier's count of an item moved by units (a package's
     // components with it).
     void count(const QString& code, double units)
@@ -525,6 +559,8 @@ private:
                 count(s.code, dir * s.qty);
             if (done && dir < 0 && s.price)
                 refundTyped_[s.code] = std::max(refundTyped_[s.code], *s.price);
+            if (done && dir > 0)
+                soldAt(s.code, s.price);
             break;
         }
         case Act::Button:
@@ -544,6 +580,8 @@ private:
             done = !sameLines(before, counter->lines());
             if (done)
                 count(s.code, dir * s.qty);
+            if (done && dir > 0)
+                soldAt(s.code, {});
             break;
         }
         case Act::Change: {
@@ -696,12 +734,17 @@ private:
             if (sold <= 0 || returned <= 0)
                 continue;
             const double list = std::max(items.at(code).price, dearest);
-            // A set line's units beyond whole sets are charged at the item's
-            // own price, and a return takes the last units sold back first:
-            // such a unit may give back up to that price, above the line's
-            // average.
-            const bool setMember = code == QLatin1String("SETA") || code == QLatin1String("SETB");
-            const double each = setMember ? list : dearest;
+            // A set line's units beyond whole sets are charged at their own
+            // price, and a return takes the last units sold back first: such
+            // a unit may give back up to that price, above the line's
+            // average; a unit of a whole set, up to what the set loses
+            // (setUnitBack).
+            const bool setMember = kSet.members.contains(code);
+            double each = dearest;
+            if (setMember && !setSold_.empty())
+                each = std::max(list, setUnitBack(kSet, *setSold_.begin(), *setSold_.rbegin()));
+            else if (setMember)
+                each = list;
             // A unit returned beyond those sold goes back at what its refund
             // entered, as the same unit refunded alone: a typed price may
             // be above the list price.
@@ -807,6 +850,7 @@ private:
     std::map<QString, double> net_;      // the cashier's count of the docket
     std::map<QString, double> keyed_;    // the same, combo components with it
     std::map<QString, double> refundTyped_;   // the highest unit price typed on a refund of each item
+    std::multiset<double> setSold_;      // the own unit price of each sale of a set member keyed
     std::map<QString, double> dayLines_; // units the day's stored lines record
     qint64 goodsPaid_ = 0;
     qint64 cashHanded_ = 0;

@@ -61,6 +61,14 @@ const NamedDay kFound[] = {
     // returned beyond them at the price typed on the refund.
     {"FreeUnitsReturnedWithOneMoreAtATypedPrice",
      {{{button("FREEBIE", 2), refund("FREEBIE", 3, 7.75)}, Pay::Cash}}},
+    // Regression: six set units keyed at 0.00 make three whole sets; the
+    // one returned breaks a set, whose other unit falls to the 0.00 typed
+    // on its sale, so it gives back the whole set's price, above the list.
+    {"SetUnitReturnedFromWholeSetsTypedAtNothing", {{{sell("SETB", 6, 0.0), refund("SETB", 1)}, Pay::Card}}},
+    // Regression: the unit beyond whole sets, keyed above the list, gives
+    // back the price typed on its sale.
+    {"SetUnitBeyondWholeSetsReturnedAtItsTypedPrice",
+     {{{sell("SETB", 7, 12.00), refund("SETB", 1)}, Pay::Card}}},
 };
 
 class CounterDayFound : public ::testing::TestWithParam<NamedDay> {};

@@ -155,6 +155,22 @@ std::vector<Case> cases()
              ASSERT_TRUE(t.refund("SETA", 1));
          },
          {{"SETA", 2, 3.00}, {"SETA", 1, -1.00}}, "2.00", {{"SETA", 19}}},
+        // A price typed on a set line prices only its units beyond whole
+        // sets: six typed at nothing are three sets, and the one returned
+        // leaves two sets and one unit at nothing.
+        {"set units typed at nothing, one returned gives back its set", "refunded",
+         [](Till& t) {
+             t.counter->bAllowZero = true;
+             ASSERT_TRUE(t.sell("SETB", 6, 0.00));
+             ASSERT_TRUE(t.refund("SETB", 1));
+         },
+         {{"SETB", 6, 9.00}, {"SETB", 1, -3.00}}, "6.00", {{"SETB", 15}}},
+        {"set unit beyond whole sets returned at the price typed on its sale", "refunded",
+         [](Till& t) {
+             ASSERT_TRUE(t.sell("SETB", 7, 12.00));
+             ASSERT_TRUE(t.refund("SETB", 1));
+         },
+         {{"SETB", 7, 21.00}, {"SETB", 1, -12.00}}, "9.00", {{"SETB", 14}}},
         // Fault 2: refunds given back at the list price.
         {"typed price refunded one at a time", "joined",
          [](Till& t) {
