@@ -342,9 +342,6 @@ void RowLog::written(int fd, Before& b, uint32_t first, uint32_t count)
 {
     if (!b.known || count == 0)
         return;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || uint64_t(st.st_dev) != b.device || uint64_t(st.st_ino) != b.inode)
-        return;
     const std::lock_guard<std::mutex> lock(writersMutex);
     // before() looked at the count's name a moment ago, under the locks of
     // the same write: a count removed and made again since is one more
@@ -352,21 +349,29 @@ void RowLog::written(int fd, Before& b, uint32_t first, uint32_t count)
     Ring* ring = writerRing(b.device, b.inode, false);
     if (!ring)
         return;
-    // The write's modification time is the file system's clock at its tick,
-    // which another program's write later in the tick leaves as it is.  The
-    // time is moved on a nanosecond, to a time no write stamps: any later
-    // write moves it.  Where that cannot be done and read back (coarse or
-    // shared stamps, a file of another owner) the entry vouches for nothing.
-    const Stamp written = stampOf(st);
-    Stamp after {};
-    const platform::StampClock clock = b.fileSystem ? platform::stampClock(*b.fileSystem, st.st_mtim)
-                                                    : platform::stampClock(fd, st.st_mtim);
-    const int64_t own = written.modifiedNs + 1;
+    // The write's modification time is the file system's clock at its tick
+    // (or, once the file's times were asked for, the finer clock), which
+    // another program's write later in the tick leaves as it is.  The time
+    // is set instead to this machine's clock now and a nanosecond: later
+    // than the write's, and given by no write.  A write in the tick of the
+    // setting stamps the file with the tick, the setting's own change time,
+    // which therefore must differ from it; a write in a later tick moves the
+    // change time.  Where the time cannot be set and read back (coarse or
+    // shared stamps, a file of another owner) the entry vouches for nothing:
+    // a file system of whole-second stamps reads back another time.
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const int64_t own = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec + 1;
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(own / 1'000'000'000), long(own % 1'000'000'000)}};
+    const platform::StampClock clock = b.fileSystem ? platform::stampClock(*b.fileSystem, times[1])
+                                                    : platform::stampClock(fd, times[1]);
+    Stamp after {};
+    struct stat st {};
     // Without the table's record locks held since the stamps before, a
     // locking writer's write may lie between them and the entry.
     if (b.guarded && clock.tickNs < kFinestUntrustedTickNs && ::futimens(fd, times) == 0 && ::fstat(fd, &st) == 0
-        && stampOf(st).modifiedNs == own)
+        && uint64_t(st.st_dev) == b.device && uint64_t(st.st_ino) == b.inode && stampOf(st).modifiedNs == own
+        && stampOf(st).changedNs != own)
         after = stampOf(st);
     else
         count = 0;

@@ -27,7 +27,7 @@
 // since it last looked (and a count whose name was removed, as a clearing
 // of the user's shared memory does, is mapped again by its name), so with
 // no reader a write costs one stat of the count here (once a write: the
-// note after it goes by the look before), and with one, three stats of the
+// note after it goes by the look before), and with one, two stats of the
 // file and the move of its time (below) besides.  Each entry names the rows written and the
 // file's stamps (modification and change times) just before and just after
 // the write.
@@ -42,10 +42,11 @@
 //
 // The file system stamps a write with its clock at the clock's tick, so a
 // write by another program later in the tick of a lane's write would leave
-// the stamps as the entry has them.  The writer therefore moves the file's
-// modification time on by a nanosecond after its write, to a time no write
-// stamps (every later write sets it back to the clock's tick), and the
-// entry's stamps after are those.  Where that time cannot be set and read
+// the stamps as the entry has them.  The writer therefore sets the file's
+// modification time after its write to the clock then and a nanosecond, a
+// time no write stamps (a later write in the tick of the setting stamps
+// the tick, which is the setting's change time and differs; one in a later
+// tick moves the change time), and the entry's stamps after are those.  Where that time cannot be set and read
 // back exactly -- a file system of coarse stamps, a share (whose client
 // keeps a file's attributes a while and stamps by its server's clock), a
 // table file this user does not own -- the entry vouches for nothing and
@@ -128,7 +129,7 @@ public:
                          std::optional<platform::FileSystemKind> fileSystem = std::nullopt);
     // Notes that rows first..first+count-1 of the table file fd were
     // written since `b` was taken, when a reader keeps a log of the file
-    // (and then moves the file's modification time on a nanosecond); the
+    // (and then sets the file's modification time to one of its own); the
     // entry vouches for nothing unless b was guarded.  Lets b's locks go.
     static void written(int fd, Before& b, uint32_t first, uint32_t count);
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <sys/mman.h>
@@ -338,4 +340,84 @@ TEST(RowLog, ATablesWritesGoByTheFileSystemItsOpenFound)
         }
         brindle::platform::setFileSystemKindProbe({});
     }
+}
+
+// A lane's logged write leaves the file a modification time of its own:
+// later than the write, and one no write is stamped with (a write in the
+// tick of the time's setting is stamped with that tick, the change time
+// the setting left, which differs).  Another program's write straight
+// after, in that tick or a later one, moves the stamps the lane's entry
+// vouches for, and its row is never taken for one of the lane's.
+TEST(RowLog, StampsALoggedWriteLeftMoveAtAnotherProgramsWriteStraightAfter)
+{
+    struct Case {
+        const char* name;
+        bool append;
+        bool wholeSecond;   // the file last stamped in whole seconds (copied from a share, say)
+    };
+    const Case cases[] = {
+        {"a row rewritten in place", false, false},
+        {"a row added", true, false},
+        {"a row rewritten in a file stamped in whole seconds", false, true},
+    };
+    constexpr int kRounds = 5;
+    LoggedTable table;
+    Signal go, done;
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(table.dir.path(), "Things");
+        for (const Case& c : cases) {
+            for (int k = 0; k < kRounds; ++k) {
+                if (!go.wait())
+                    return 1;
+                if (c.append) {
+                    t.appendRow([&](Table& r) { r.field("NAME").setString(QString("Added %1").arg(k)); });
+                } else {
+                    t.goTo(2);
+                    t.editRow([&](Table& r) { r.field("NAME").setString(QString("Sold %1").arg(k)); });
+                }
+                done.send();
+            }
+        }
+        return 0;
+    });
+    const auto log = table.reader();
+    ASSERT_TRUE(log->open());
+    // The other program: row 1's name, written in place with no lock and no log.
+    const int other = ::open(QFile::encodeName(table.path).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    uint8_t head[12] {};
+    ASSERT_EQ(::pread(other, head, sizeof head, 0), ssize_t(sizeof head));
+    const off_t nameAt = off_t(head[8] | head[9] << 8) + 1;   // row 1, after its deletion flag
+    uint32_t rows = 4;
+    for (const Case& c : cases) {
+        for (int k = 0; k < kRounds; ++k) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(k));
+            if (c.wholeSecond) {
+                const timespec earlier[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 60, 0}};
+                ASSERT_EQ(::futimens(other, earlier), 0);
+            }
+            const uint64_t seen = log->next();
+            const RowLog::Stamp before = table.stamp();
+            timespec clock {};
+            ::clock_gettime(CLOCK_REALTIME, &clock);
+            const int64_t sent = int64_t(clock.tv_sec) * 1'000'000'000 + clock.tv_nsec;
+            go.send();
+            ASSERT_TRUE(done.wait());
+            const RowLog::Stamp left = table.stamp();
+            const uint32_t row = c.append ? ++rows : 2;
+            const auto logged = log->rowsSince(seen, log->next(), before, left);
+            ASSERT_TRUE(logged.has_value()) << "the lane's write is not vouched for";
+            EXPECT_EQ(*logged, std::vector<uint32_t>({row}));
+            EXPECT_EQ(log->leftBy(log->next()), left);
+            EXPECT_GT(left.modifiedNs, sent) << "the time set is earlier than the write";
+            EXPECT_NE(left.modifiedNs, left.changedNs) << "a write in the setting's tick would be stamped so";
+            ASSERT_EQ(::pwrite(other, "Elsewhere", 9, nameAt), 9);
+            const RowLog::Stamp moved = table.stamp();
+            EXPECT_NE(moved, left) << "another program's write left the stamps the lane's entry vouches for";
+            EXPECT_FALSE(log->rowsSince(seen, log->next(), before, moved).has_value());
+        }
+    }
+    ::close(other);
+    ASSERT_EQ(laneResult(lane), "done");
 }
