@@ -2,6 +2,9 @@
 
 #include <QLocale>
 
+#include <cmath>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using brindle::platform::NumberRange;
@@ -54,6 +57,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"0x10", any, std::nullopt, "'0x10' is not a valid number."},
         Case{"1.2.3", any, std::nullopt, "'1.2.3' is not a valid number."},
         Case{"--1", any, std::nullopt, "'--1' is not a valid number."},
+        Case{"+-1", any, std::nullopt, "'+-1' is not a valid number."},
+        Case{"-+1", any, std::nullopt, "'-+1' is not a valid number."},
+        Case{"++1", any, std::nullopt, "'++1' is not a valid number."},
+        Case{"1-", any, std::nullopt, "'1-' is not a valid number."},
+        Case{"-.5", any, -0.5, ""},
+        Case{"1..5", any, std::nullopt, "'1..5' is not a valid number."},
+        Case{"1 5", any, std::nullopt, "'1 5' is not a valid number."},
+        Case{"12345678901234567890.5", any, 12345678901234567890.5, ""},
+        Case{"+1.005", NumberRange{}.places(2), std::nullopt, "'+1.005' has more than 2 decimal places."},
+        Case{"-2.50", NumberRange{}.places(1), -2.5, ""},
+        Case{"12", NumberRange{}.places(0), 12, ""},
         Case{"-", any, std::nullopt, "'-' is not a valid number."},
         Case{"12abc", any, std::nullopt, "'12abc' is not a valid number."},
         Case{"\xd9\xa3", any, std::nullopt, "'\xd9\xa3' is not a valid number."},  // an Arabic-Indic three
@@ -81,6 +95,57 @@ TEST(TypedNumber, TakesTheLocalesCommaAndGroupsWhereTheLocaleWritesThem)
     const QLocale french(QLocale::French, QLocale::France);
     EXPECT_DOUBLE_EQ(*readTypedNumber("12,5", {}, french).value, 12.5);
     EXPECT_DOUBLE_EQ(*readTypedNumber("12.5", {}, french).value, 12.5);
+}
+
+TEST(TypedNumber, NegativeZeroIsReadAsZero)
+{
+    const QLocale nz(QLocale::English, QLocale::NewZealand);
+    for (const char* typed : {"-0", "-0.00", "-0.0"}) {
+        const auto n = readTypedNumber(typed, {}, nz);
+        ASSERT_TRUE(n.value.has_value()) << typed;
+        EXPECT_EQ(*n.value, 0.0) << typed;
+        EXPECT_FALSE(std::signbit(*n.value)) << typed;
+    }
+}
+
+TEST(TypedNumber, APointIsReadAsEachLocaleInTurnReadsIt)
+{
+    // The same plain text, box after box, in locales that read a point
+    // differently: each reading follows the locale it is given.
+    const QLocale nz(QLocale::English, QLocale::NewZealand);
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QLocale french(QLocale::French, QLocale::France);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_DOUBLE_EQ(*readTypedNumber("1.5", {}, nz).value, 1.5);
+        EXPECT_FALSE(readTypedNumber("1.5", {}, german).ok());
+        EXPECT_DOUBLE_EQ(*readTypedNumber("1.250", {}, german).value, 1250);
+        EXPECT_DOUBLE_EQ(*readTypedNumber("-1.250", {}, german).value, -1250);
+        EXPECT_DOUBLE_EQ(*readTypedNumber("1.250", {}, nz).value, 1.25);
+        EXPECT_DOUBLE_EQ(*readTypedNumber("1.5", {}, french).value, 1.5);
+        EXPECT_DOUBLE_EQ(*readTypedNumber("7", {}, german).value, 7);
+    }
+}
+
+TEST(TypedNumber, PlainTextReadsAsTheCLocaleReadsIt)
+{
+    // Every reading of a plain number is the C locale's, to the bit.
+    const QLocale nz(QLocale::English, QLocale::NewZealand);
+    for (const char* typed : {"0.1", "0.3", "2.675", "1.005", "123456.789", "-9007199254740993", "0.000000000000000000001"}) {
+        bool ok = false;
+        const double expected = QLocale::c().toDouble(QString::fromLatin1(typed), &ok);
+        ASSERT_TRUE(ok) << typed;
+        const auto n = readTypedNumber(typed, {}, nz);
+        ASSERT_TRUE(n.value.has_value()) << typed;
+        EXPECT_EQ(*n.value, expected) << typed;
+    }
+    // The largest double, written out in full, and past it: not a number a
+    // box takes.
+    const QString largest = QStringLiteral("17976931348623157") + QString(292, QLatin1Char('0'));
+    ASSERT_TRUE(readTypedNumber(largest, {}, nz).value.has_value());
+    EXPECT_EQ(*readTypedNumber(largest, {}, nz).value, std::numeric_limits<double>::max());
+    const QString tooLarge = QStringLiteral("2") + QString(400, QLatin1Char('0'));
+    EXPECT_EQ(readTypedNumber(tooLarge, {}, nz).message.toStdString(),
+              QStringLiteral("'%1' is not a valid number.").arg(tooLarge).toStdString());
 }
 
 } // namespace typed_number_test
