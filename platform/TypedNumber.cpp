@@ -2,7 +2,9 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 #include <optional>
 
 namespace brindle::platform {
@@ -138,6 +140,24 @@ std::optional<QStringView> plainAsTyped(const QString& t, const QLocale& locale)
     return v;
 }
 
+// The value of a number in plain notation, as the C locale reads it.  A
+// short one (no more digits than a double can be too large or too small
+// for) is read straight from its characters: both readers round to the
+// nearest double, so they give the same bits.
+double plainValue(QStringView plain, bool* ok)
+{
+    constexpr qsizetype kShort = 20;
+    if (plain.size() > kShort)
+        return QLocale::c().toDouble(plain, ok);
+    char text[kShort];
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        text[i] = char(plain[i].unicode());
+    double v = 0;
+    const auto [end, error] = std::from_chars(text, text + plain.size(), v);
+    *ok = error == std::errc() && end == text + plain.size();
+    return *ok ? v : 0;
+}
+
 int decimalPlaces(QStringView plain)
 {
     const qsizetype dot = plain.indexOf(QLatin1Char('.'));
@@ -169,7 +189,7 @@ TypedNumber readTypedNumber(const QString& text, const NumberRange& range, const
         bool ok = false;
         int places = 0;
         if (const std::optional<QStringView> asTyped = plainAsTyped(t, locale)) {
-            v = QLocale::c().toDouble(*asTyped, &ok);
+            v = plainValue(*asTyped, &ok);
             if (ok && range.decimals >= 0)
                 places = decimalPlaces(*asTyped);
         } else {

@@ -2,7 +2,9 @@
 
 #include <QLocale>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <gtest/gtest.h>
@@ -146,6 +148,54 @@ TEST(TypedNumber, PlainTextReadsAsTheCLocaleReadsIt)
     const QString tooLarge = QStringLiteral("2") + QString(400, QLatin1Char('0'));
     EXPECT_EQ(readTypedNumber(tooLarge, {}, nz).message.toStdString(),
               QStringLiteral("'%1' is not a valid number.").arg(tooLarge).toStdString());
+}
+
+TEST(TypedNumber, EveryShortPlainNumberReadsToTheCLocalesBits)
+{
+    // Numbers of every length up to past twenty characters, of digits that
+    // round every way (halfway cases among them), with and without a sign
+    // and a point: each reads to the very double the C locale reads.
+    const QLocale nz(QLocale::English, QLocale::NewZealand);
+    uint64_t state = 0x9e3779b97f4a7c15ULL;
+    const auto nextDigit = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return char('0' + (state >> 33) % 10);
+    };
+    int compared = 0;
+    for (int length = 1; length <= 24; ++length) {
+        for (int round = 0; round < 400; ++round) {
+            QString text;
+            if (round % 3 == 1)
+                text += QLatin1Char('-');
+            const int digits = length;
+            const int point = round % 4 == 0 ? -1 : 1 + int(state % uint64_t(std::max(digits - 1, 1)));
+            for (int d = 0; d < digits; ++d) {
+                if (d == point)
+                    text += QLatin1Char('.');
+                text += QLatin1Char(round % 5 == 2 && d > 0 ? (d + 1 == digits ? '5' : '0') : nextDigit());
+            }
+            bool ok = false;
+            double expected = QLocale::c().toDouble(text, &ok);
+            ASSERT_TRUE(ok) << text.toStdString();
+            if (expected == 0)
+                expected = 0;
+            const auto n = readTypedNumber(text, {}, nz);
+            ASSERT_TRUE(n.value.has_value()) << text.toStdString();
+            EXPECT_EQ(std::bit_cast<uint64_t>(*n.value), std::bit_cast<uint64_t>(expected)) << text.toStdString();
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 24 * 400);
+    // Doubles written to seventeen places (the shortest that always reads
+    // back to the same bits) read back to them.
+    for (const double d : {0.1, 2.675, 1.0 / 3, 123456.789, 9007199254740993.0, 1e-7, 4.35, 0.30000000000000004}) {
+        const QString text = QString::number(d, 'f', 17).left(20);
+        bool ok = false;
+        const double expected = QLocale::c().toDouble(text, &ok);
+        ASSERT_TRUE(ok) << text.toStdString();
+        EXPECT_EQ(std::bit_cast<uint64_t>(*readTypedNumber(text, {}, nz).value), std::bit_cast<uint64_t>(expected))
+            << text.toStdString();
+    }
 }
 
 } // namespace typed_number_test
