@@ -506,15 +506,16 @@ std::vector<Holding> dropHeld(OpenFile& f, int opener, off_t start, off_t end)
 {
     std::vector<Holding> dropped;
     const auto overlaps = [&](const Holding& h) { return h.opener == opener && h.start < end && start < h.end; };
-    if (std::none_of(f.held.begin(), f.held.end(), overlaps))
-        return dropped;   // the opener held none of them: nothing moves
-    // In place: each holding kept, or the piece of it before start, moves
-    // down over the ones dropped; a piece after end goes to the back (the
-    // holdings are a set: their order means nothing).
     std::vector<Holding>& held = f.held;
+    const auto first = std::find_if(held.begin(), held.end(), overlaps);
+    if (first == held.end())
+        return dropped;   // the opener held none of them: nothing moves
+    // In place from the first it held: each holding kept, or the piece of it
+    // before start, moves down over the ones dropped; a piece after end goes
+    // to the back (the holdings are a set: their order means nothing).
     std::vector<Holding> after;
-    size_t kept = 0;
-    for (size_t i = 0; i < held.size(); ++i) {
+    size_t kept = size_t(first - held.begin());
+    for (size_t i = kept; i < held.size(); ++i) {
         const Holding h = held[i];
         if (h.opener != opener || h.end <= start || end <= h.start) {
             held[kept++] = h;
