@@ -506,21 +506,29 @@ std::vector<Holding> dropHeld(OpenFile& f, int opener, off_t start, off_t end)
 {
     std::vector<Holding> dropped;
     const auto overlaps = [&](const Holding& h) { return h.opener == opener && h.start < end && start < h.end; };
-    if (std::none_of(f.held.begin(), f.held.end(), overlaps))
+    std::vector<Holding>& held = f.held;
+    const auto first = std::find_if(held.begin(), held.end(), overlaps);
+    if (first == held.end())
         return dropped;   // the opener held none of them: nothing moves
-    std::vector<Holding> kept;
-    for (const Holding& h : f.held) {
+    // In place from the first it held: each holding kept, or the piece of it
+    // before start, moves down over the ones dropped; a piece after end goes
+    // to the back (the holdings are a set: their order means nothing).
+    std::vector<Holding> after;
+    size_t kept = size_t(first - held.begin());
+    for (size_t i = kept; i < held.size(); ++i) {
+        const Holding h = held[i];
         if (h.opener != opener || h.end <= start || end <= h.start) {
-            kept.push_back(h);
+            held[kept++] = h;
             continue;
         }
         dropped.push_back({opener, h.kind, std::max(h.start, start), std::min(h.end, end), h.flocked});
         if (h.start < start)
-            kept.push_back({opener, h.kind, h.start, start, false});
+            held[kept++] = {opener, h.kind, h.start, start, false};
         if (end < h.end)
-            kept.push_back({opener, h.kind, end, h.end, false});
+            after.push_back({opener, h.kind, end, h.end, false});
     }
-    f.held = std::move(kept);
+    held.resize(kept);
+    held.insert(held.end(), after.begin(), after.end());
     return dropped;
 }
 

@@ -2,7 +2,10 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
+#include <optional>
 
 namespace brindle::platform {
 
@@ -96,7 +99,66 @@ QString plainDigits(const QString& t, const QLocale& locale)
     return out;
 }
 
-int decimalPlaces(const QString& plain)
+// The text when it is written the plain way, as nearly every box is typed:
+// an optional sign, digits, and at most one point with digits after it.
+// Then its plain notation is the text itself (a "+" dropped) in every
+// locale where a point is a decimal separator, and the locale's separators
+// need not be looked at character by character.  Nothing otherwise: the
+// full reader decides.
+std::optional<QStringView> plainAsTyped(const QString& t, const QLocale& locale)
+{
+    QStringView v(t);
+    qsizetype i = 0;
+    if (!v.isEmpty() && v.front() == QLatin1Char('+'))
+        v = v.mid(1);
+    else if (!v.isEmpty() && v.front() == QLatin1Char('-'))
+        i = 1;
+    const qsizetype firstDigit = i;
+    qsizetype point = -1;
+    for (; i < v.size(); ++i) {
+        const char16_t c = v[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            continue;
+        if (c != u'.' || point >= 0)
+            return std::nullopt;
+        point = i;
+    }
+    if (point == firstDigit || point == v.size() - 1 || firstDigit == v.size())
+        return std::nullopt;
+    if (point >= 0) {
+        // A point is the decimal separator unless the locale groups digits
+        // with it (and takes another for decimals).
+        thread_local QLocale known = QLocale::c();
+        thread_local bool pointIsDecimal = true;
+        if (!(locale == known)) {
+            pointIsDecimal = locale.decimalPoint() == QLatin1String(".") || locale.groupSeparator() != QLatin1String(".");
+            known = locale;
+        }
+        if (!pointIsDecimal)
+            return std::nullopt;
+    }
+    return v;
+}
+
+// The value of a number in plain notation, as the C locale reads it.  A
+// short one (no more digits than a double can be too large or too small
+// for) is read straight from its characters: both readers round to the
+// nearest double, so they give the same bits.
+double plainValue(QStringView plain, bool* ok)
+{
+    constexpr qsizetype kShort = 20;
+    if (plain.size() > kShort)
+        return QLocale::c().toDouble(plain, ok);
+    char text[kShort];
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        text[i] = char(plain[i].unicode());
+    double v = 0;
+    const auto [end, error] = std::from_chars(text, text + plain.size(), v);
+    *ok = error == std::errc() && end == text + plain.size();
+    return *ok ? v : 0;
+}
+
+int decimalPlaces(QStringView plain)
 {
     const qsizetype dot = plain.indexOf(QLatin1Char('.'));
     if (dot < 0)
@@ -124,12 +186,21 @@ TypedNumber readTypedNumber(const QString& text, const NumberRange& range, const
     }
     double v = 0;
     if (!t.isEmpty()) {
-        const QString plain = plainDigits(t, locale);
         bool ok = false;
-        v = plain.isEmpty() ? 0 : QLocale::c().toDouble(plain, &ok);
+        int places = 0;
+        if (const std::optional<QStringView> asTyped = plainAsTyped(t, locale)) {
+            v = plainValue(*asTyped, &ok);
+            if (ok && range.decimals >= 0)
+                places = decimalPlaces(*asTyped);
+        } else {
+            const QString plain = plainDigits(t, locale);
+            v = plain.isEmpty() ? 0 : QLocale::c().toDouble(plain, &ok);
+            if (ok && range.decimals >= 0)
+                places = decimalPlaces(plain);
+        }
         if (!ok || !std::isfinite(v))
             return {std::nullopt, notANumberMessage(t)};
-        if (range.decimals >= 0 && decimalPlaces(plain) > range.decimals)
+        if (range.decimals >= 0 && places > range.decimals)
             return {std::nullopt, QStringLiteral("'%1' has more than %2 decimal places.").arg(t).arg(range.decimals)};
         if (v == 0)
             v = 0;  // no negative zero

@@ -32,27 +32,6 @@ struct Group {
     std::vector<size_t> refunds;
 };
 
-// A set by its number, any other line by its item's code.
-struct GroupKey {
-    bool set = false;
-    int setNumber = 0;
-    QString code;
-
-    bool operator<(const GroupKey& o) const
-    {
-        if (set != o.set)
-            return set < o.set;
-        return set ? setNumber < o.setNumber : code < o.code;
-    }
-};
-
-GroupKey groupKey(const PricingLine& l)
-{
-    if (l.rule == LineRule::Set)
-        return {true, l.setNumber, {}};
-    return {false, 0, l.code};
-}
-
 // Units of each item returned, by item code.
 using Returned = std::map<QString, double>;
 
@@ -60,11 +39,19 @@ using Returned = std::map<QString, double>;
 // `removed` of each item taken back from that item's last line back (a
 // return of one member of a set takes back that member's units, not
 // another's).
-std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Group& g, const Returned& removed,
-                                const GstRule& gst)
+// Room the charges of one docket's groups are worked out in, made once a
+// docket and reused group after group.
+struct ChargeRoom {
+    std::vector<double> kept;
+    std::vector<double> normal;
+};
+
+void saleCharges(const std::vector<PricingLine>& lines, const Group& g, const Returned& removed, const GstRule& gst,
+                 ChargeRoom& room, std::vector<double>& out)
 {
     const size_t n = g.sales.size();
-    std::vector<double> kept(n);
+    std::vector<double>& kept = room.kept;
+    kept.assign(n, 0.0);
     Returned left = removed;
     for (size_t i = n; i-- > 0;) {
         const double u = lines[g.sales[i]].units;
@@ -78,7 +65,7 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
         kept[i] = u - back;
         l -= back;
     }
-    std::vector<double> out(n);
+    out.assign(n, 0.0);
     double total = 0;
     for (double k : kept)
         total += k;
@@ -88,7 +75,8 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
         const int size = lines[g.sales.front()].setSize;
         normalLeft = size >= 1 ? wholeUnits(total) % size : wholeUnits(total);
     }
-    std::vector<double> normal(n);
+    std::vector<double>& normal = room.normal;
+    normal.assign(n, 0.0);
     for (size_t i = n; i-- > 0;) {
         const double take = std::min(kept[i], double(normalLeft));
         normal[i] = take;
@@ -127,7 +115,6 @@ std::vector<double> saleCharges(const std::vector<PricingLine>& lines, const Gro
         }
         out[i] = toCents(a);
     }
-    return out;
 }
 
 // Goods a refund returns: an item's own lines, or its options' and
@@ -226,6 +213,9 @@ bool lineTakesAnotherDiscount(const DocketLine& line)
 LineDiscounts lineDiscountsOfText(const QString& text)
 {
     LineDiscounts out;
+    // Most lines carry no discount before their own: nothing to split.
+    if (QStringView(text).trimmed().isEmpty())
+        return out;
     for (const QString& part : text.trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QString kind = part.right(1);
         bool ok = false;
@@ -260,19 +250,61 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
     for (size_t i = 0; i < lines.size(); ++i)
         out[i] = {lines[i].amount, lines[i].gst};
 
-    std::map<GroupKey, Group> groups;
-    for (size_t i = 0; i < lines.size(); ++i) {
+    // The item lines in the order of their group's key (a set by its
+    // number, any other line by its item's code), each group's lines
+    // in docket order; the lists are kept for the thread's next docket (a
+    // docket is priced again after every entry), emptied, not freed.
+    thread_local std::vector<size_t> byGroup;
+    thread_local std::vector<Group> groups;
+    byGroup.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (itemLine(lines[i]))
+            byGroup.push_back(i);
+    const auto keyOrder = [&](size_t a, size_t b) {
+        const PricingLine& x = lines[a];
+        const PricingLine& y = lines[b];
+        const bool xSet = x.rule == LineRule::Set;
+        const bool ySet = y.rule == LineRule::Set;
+        if (xSet != ySet)
+            return xSet < ySet;
+        if (xSet) {
+            if (x.setNumber != y.setNumber)
+                return x.setNumber < y.setNumber;
+        } else if (const int c = QString::compare(x.code, y.code); c != 0) {
+            return c < 0;
+        }
+        return a < b;
+    };
+    std::sort(byGroup.begin(), byGroup.end(), keyOrder);
+    size_t used = 0;
+    for (size_t k = 0; k < byGroup.size(); ++k) {
+        const size_t i = byGroup[k];
         const PricingLine& l = lines[i];
-        if (!itemLine(l))
-            continue;
-        Group& g = groups[groupKey(l)];
+        bool sameGroup = false;
+        if (k > 0) {
+            const PricingLine& p = lines[byGroup[k - 1]];
+            const bool set = l.rule == LineRule::Set;
+            sameGroup = (p.rule == LineRule::Set) == set && (set ? p.setNumber == l.setNumber : p.code == l.code);
+        }
+        if (!sameGroup) {
+            if (used == groups.size())
+                groups.emplace_back();
+            Group& fresh = groups[used++];
+            fresh.sales.clear();
+            fresh.refunds.clear();
+        }
+        Group& g = groups[used - 1];
         g.rule = l.rule;
         (l.returned ? g.refunds : g.sales).push_back(i);
     }
 
     std::vector<bool> priced(lines.size(), false);
     std::vector<bool> gstGiven(lines.size(), false);
-    for (const auto& [key, g] : groups) {
+    ChargeRoom room;
+    std::vector<double> charges;
+    std::vector<double> after;
+    for (size_t at = 0; at < used; ++at) {
+        const Group& g = groups[at];
         if (g.sales.empty()) {
             // A refund of goods not sold here: what its units cost alone.
             // A row of an older build stands as entered.
@@ -289,7 +321,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
         if (!g.refunds.empty())
             for (size_t i : g.sales)
                 sold[lines[i].code] += lines[i].units;
-        const std::vector<double> charges = saleCharges(lines, g, {}, gst);
+        saleCharges(lines, g, {}, gst, room, charges);
         for (size_t k = 0; k < g.sales.size(); ++k) {
             // A detail item's sale line stands; its GST is worked out again.
             if (g.rule != LineRule::Plain || lines[g.sales[k]].byUnits)
@@ -313,7 +345,7 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
             const double covered = std::min(r.units, std::max(sold[r.code] - taken[r.code], 0.0));
             const double beyond = r.units - covered;
             taken[r.code] += covered;
-            const std::vector<double> after = saleCharges(lines, g, taken, gst);
+            saleCharges(lines, g, taken, gst, room, after);
             const double keptAfter = sum(after);
             const double gstAfter = keptGst(after);
             double give = std::max(keptBefore - keptAfter, 0.0);

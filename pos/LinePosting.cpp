@@ -17,9 +17,25 @@ using data::Table;
 
 QString longTimeText(const QTime& time)
 {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    const QLocale system = QLocale::system();
+    QString format = system.timeFormat(QLocale::LongFormat);
     format.remove(QLatin1Char('t'));
-    return QLocale::system().toString(time, format.trimmed());
+    format = format.trimmed();
+    // Every line of an entry, and the entries of a busy minute, are stamped
+    // in the same second: the last text made is kept for the second and the
+    // format it was made with, unless the format shows parts of a second.
+    struct Last {
+        QString format;
+        int second = -1;
+        QString text;
+    };
+    thread_local Last last;
+    if (!time.isValid() || format.contains(QLatin1Char('z')))
+        return system.toString(time, format);
+    const int second = time.msecsSinceStartOfDay() / 1000;
+    if (last.second != second || last.format != format)
+        last = Last{format, second, system.toString(time, format)};
+    return last.text;
 }
 
 LinePosting::LinePosting(SaleRecords& records, const ItemLookup& lookup)
@@ -270,8 +286,13 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
 std::vector<DocketLine> LinePosting::currentLines(double slipNo)
 {
     const std::optional<LineTableStamp> now = records_.lineTableStamp();
-    if (kept_ && now && kept_->slipNo == slipNo && now->standsAs(kept_->stamp))
-        return kept_->lines;
+    if (kept_ && now && kept_->slipNo == slipNo && now->standsAs(kept_->stamp)) {
+        // With room for the line the entry is about to add (linesAfter).
+        std::vector<DocketLine> lines;
+        lines.reserve(kept_->lines.size() + 1);
+        lines.assign(kept_->lines.begin(), kept_->lines.end());
+        return lines;
+    }
     kept_.reset();
     // The stamp before the lines: a change made while they are read shows
     // at the next look.  Kept only when any write since would move the

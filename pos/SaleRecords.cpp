@@ -285,6 +285,10 @@ struct SaleRecords::Kept {
     // stamp: while a reader holds it, this machine's lanes log their
     // writes of the file.
     std::unique_ptr<data::RowLog::Reader> lineLog;
+    // The line table's path as the file system takes it, made again only
+    // when the table's path is another.
+    QString linePath;
+    QByteArray lineFileName;
 };
 
 SaleRecords::SaleRecords(QString dataFolder, int coyCode)
@@ -398,7 +402,11 @@ std::vector<DocketLine> SaleRecords::lines(double slipNo) const
 std::optional<LineTableStamp> SaleRecords::lineTableStamp() const
 {
     const Table& t = table(kDocketLineTable);
-    const QByteArray path = QFile::encodeName(t.filePath());
+    if (const QString filePath = t.filePath(); filePath != kept_->linePath || kept_->lineFileName.isNull()) {
+        kept_->lineFileName = QFile::encodeName(filePath);
+        kept_->linePath = filePath;
+    }
+    const QByteArray& path = kept_->lineFileName;
     struct stat st {};
     std::unique_ptr<data::RowLog::Reader>& log = kept_->lineLog;
     if (!log) {

@@ -117,4 +117,61 @@ TEST(SharedFileLocks, ManyFilesOpenAtOnceTakeOneDescriptorEachAndGiveThemBack)
     EXPECT_EQ(openDescriptors(), before);
 }
 
+// Letting go of the middle of a held run keeps the bytes on either side,
+// for the lane's other openers and for other lanes alike; letting go of
+// pieces of several runs at once keeps what lies outside the pieces.
+TEST(SharedFileLocks, LettingGoOfPartOfARunKeepsTheRestOfIt)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("Lines.dbf")).toStdString();
+    using brindle::platform::tryLock;
+    using brindle::platform::unlock;
+    for (const bool perProcess : {false, true}) {
+        SCOPED_TRACE(perProcess ? "locks per process" : "the local disk");
+        ScopedProcessLockCall share(perProcess ? processLocks : nullptr);
+        const int a = brindle::platform::openSharedFile(path, O_RDWR | O_CREAT);
+        const int b = brindle::platform::openSharedFile(path, O_RDWR);
+        ASSERT_GE(a, 0);
+        ASSERT_GE(b, 0);
+        ASSERT_TRUE(tryLock(a, LockKind::Write, 0, 100));
+        ASSERT_TRUE(tryLock(a, LockKind::Write, 200, 10));
+        ASSERT_TRUE(tryLock(a, LockKind::Write, 220, 10));
+        unlock(a, 40, 20);    // the middle of the first run
+        unlock(a, 205, 20);   // the end of the second run, the start of the third
+        // Taken back, byte by byte, by the lane's other opener.
+        struct Byte {
+            off_t at;
+            bool free;
+        };
+        const Byte bytes[] = {{0, false},   {39, false},  {40, true},   {59, true},   {60, false},
+                              {99, false},  {100, true},  {204, false}, {205, true},  {224, true},
+                              {225, false}, {229, false}, {230, true}};
+        for (const Byte& x : bytes)
+            EXPECT_EQ(tryLock(b, LockKind::Write, x.at, 1), x.free) << "byte " << x.at << " for the lane's other opener";
+        for (const Byte& x : bytes)
+            if (x.free)
+                unlock(b, x.at, 1);
+        EXPECT_EQ(inAnotherLane([&] {
+                      ScopedProcessLockCall lane(perProcess ? processLocks : nullptr);
+                      const int other = brindle::platform::openSharedFile(path, O_RDWR);
+                      if (other < 0)
+                          _exit(1);
+                      for (const Byte& x : bytes) {
+                          if (brindle::platform::tryLock(other, LockKind::Write, x.at, 1) != x.free)
+                              _exit(2);
+                          if (x.free)
+                              brindle::platform::unlock(other, x.at, 1);
+                      }
+                  }),
+                  "done")
+            << "another lane met the bytes otherwise";
+        // All of it let go: every byte is the other opener's to take.
+        unlock(a, 0, 300);
+        for (const Byte& x : bytes)
+            EXPECT_TRUE(tryLock(b, LockKind::Write, x.at, 1)) << "byte " << x.at << " after all was let go";
+        brindle::platform::closeSharedFile(b);
+        brindle::platform::closeSharedFile(a);
+    }
+}
+
 } // namespace shared_file_locks_test

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,6 +158,44 @@ TEST(SaleRecords, LinesAreStoredWithTheirKeyAndShortSecondLanguageText)
     EXPECT_NE(stored.tranCount, 0);
     EXPECT_EQ(records.header(15)->slipCoy, "15-1");
     EXPECT_FALSE(records.deleteHeaderIfEmpty(15)) << "a docket with lines keeps its header";
+}
+
+// The line table's stamp is that of the file at the records' own path as
+// it is now: another program putting a file in its place shows at once, and
+// the records of another folder in the same lane keep to theirs.
+TEST(SaleRecords, TheLineTableStampIsOfTheFileAtTheRecordsOwnPathNow)
+{
+    SaleFolder a;
+    SaleFolder b;
+    SaleRecords inA(a.path(), 1);
+    SaleRecords inB(b.path(), 1);
+    inA.appendLine(lineOf(5, 1));
+    inB.appendLine(lineOf(5, 1));
+    const auto inodeAt = [](const QString& dir) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(data::findTableFile(dir, kDocketLineTable)).constData(), &st), 0);
+        return uint64_t(st.st_ino);
+    };
+    const std::optional<LineTableStamp> a1 = inA.lineTableStamp();
+    const std::optional<LineTableStamp> b1 = inB.lineTableStamp();
+    ASSERT_TRUE(a1 && b1);
+    EXPECT_EQ(a1->inode, inodeAt(a.path()));
+    EXPECT_EQ(b1->inode, inodeAt(b.path()));
+    EXPECT_NE(a1->inode, b1->inode);
+    EXPECT_TRUE(inA.lineTableStamp()->standsAs(*a1));
+
+    // A copy put in place of A's file, as a restore does.
+    const QString path = data::findTableFile(a.path(), kDocketLineTable);
+    ASSERT_TRUE(QFile::copy(path, path + QStringLiteral(".new")));
+    ASSERT_EQ(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()), 0);
+    const std::optional<LineTableStamp> a2 = inA.lineTableStamp();
+    ASSERT_TRUE(a2);
+    EXPECT_EQ(a2->inode, inodeAt(a.path()));
+    EXPECT_NE(a2->inode, a1->inode);
+    EXPECT_FALSE(a2->standsAs(*a1));
+    const std::optional<LineTableStamp> b2 = inB.lineTableStamp();
+    ASSERT_TRUE(b2);
+    EXPECT_TRUE(b2->standsAs(*b1)) << "B's stamp moved with A's file";
 }
 
 TEST(SaleRecords, EmptyDocketHeaderIsDeletedButNotOneWithATotal)
