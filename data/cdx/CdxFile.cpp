@@ -264,6 +264,12 @@ void CdxFile::endQuiet() noexcept { quiet_ = false; }
 CdxFile::ReadLock::ReadLock(CdxFile& f) : f_(f)
 {
     f_.lock(false);
+    // Under this object's own write lock nobody else changes the file, and
+    // the header and pages are as its transaction has made them so far (a
+    // free list head moved, a slot cleared, a root or stamp changed, pages
+    // not yet written): the header is not read again over them.
+    if (f_.lockDepth_ > 1 && f_.exclusive_)
+        return;
     // What a dead lane left is mended under the write lock, which the
     // outermost lock can let go of to take it.
     const bool canMend = f_.mender_ && f_.lockDepth_ == 1;
