@@ -136,7 +136,7 @@ CdxFile::CdxFile(const std::string& path, const std::string& label, TrailFor tra
         }
         // A new file: an empty directory.  Written under the write lock so a
         // second process creating it at the same time waits for this one.
-        WriteTxn txn(*this);
+        WriteTxn txn(*this, true);
         if (::fstat(fd_, &st) == 0 && st.st_size == 0) {
             resetFile();
             txn.commit();
@@ -342,7 +342,7 @@ void CdxFile::openTxn(bool repair)
         } catch (const DataError&) {
             if (!size)
                 size = fileSize();
-            if (*size > 0) {   // (a file emptied meanwhile is taken as a new one)
+            if (*size > 0) {   // (an empty file: see forgetFile below)
                 if (!repair)
                     throw;
                 // Damaged: the caller starts the file afresh.  Keep counting
@@ -373,6 +373,8 @@ void CdxFile::openTxn(bool repair)
             }
         }
     }
+    if (*size == 0)
+        forgetFile(repair);
     knownEnd_ = *size;
     endVersion_ = version_;
     endFree_ = freeHead_;
@@ -383,6 +385,36 @@ void CdxFile::openTxn(bool repair)
     dirty_.clear();
     if (needsMend())
         mend();
+}
+
+void CdxFile::forgetFile(bool repair)
+{
+    // An empty file: one just made (the constructor makes it in a repair),
+    // or one another program emptied since this object last had it.  Nothing of the file it knew stays (a page
+    // cached or known, its length, its header, its list of tags): the file
+    // may be built again meanwhile to any length, and its change counter
+    // started again.  Only a repair, whose caller starts the file afresh,
+    // may take it as a new index; the definitions of the tags are kept for
+    // it, as from a damaged file, to build them again.  Any other change is
+    // refused: it has no tags to put its keys in, and a header it wrote
+    // would vouch for rows whose keys are nowhere.
+    if (!tags_.empty())
+        salvaged_ = tags_;
+    clearCache();
+    tags_.clear();
+    ++tagGeneration_;
+    loaded_ = false;
+    quietValid_ = false;
+    dirRoot_ = 0;
+    freeHead_ = kNoPage;
+    stamped_ = false;
+    recordStamp_ = 0;
+    std::memset(header_, 0, sizeof header_);
+    mendRebuild_ = false;
+    mendSlots_.clear();
+    mendRecords_.clear();
+    if (!repair)
+        throw DataError("The index file " + path_ + " of table " + label_ + " is empty; a re-index rebuilds it.");
 }
 
 void CdxFile::mend()
@@ -749,8 +781,13 @@ void CdxFile::sync(bool mendable)
     quietValid_ = false;
     uint8_t h[kPageSize];
     ssize_t n = ::pread(fd_, h, kPageSize, 0);
-    if (n != static_cast<ssize_t>(kPageSize))
+    if (n != static_cast<ssize_t>(kPageSize)) {
+        // Cut short (or emptied) by another program: whatever it holds when
+        // next read is read afresh, whatever its counter says then.
+        clearCache();
+        loaded_ = false;
         damaged("the header is incomplete");
+    }
     const bool marked = std::memcmp(h + kMarkerOffset, kMarker, 4) == 0;
     const bool halfWritten = marked && getLE32(h + kMarkerOffset + 4) != 0;
     if (halfWritten && !mendable)
@@ -1121,6 +1158,7 @@ void CdxFile::clearCache()
 {
     cache_.clear();
     known_.clear();
+    endKnown_ = false;   // (the file's length goes with its pages)
     checkedLeaves_.clear();
     checkedEnds_.clear();
 }

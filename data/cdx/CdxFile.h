@@ -401,6 +401,8 @@ private:
     void sync(bool mendable = false);
     bool needsMend() const { return mendRebuild_ || !mendSlots_.empty(); }
     void openTxn(bool repair);   // under the write lock
+    // openTxn of an empty file (see there); DataError unless repair.
+    void forgetFile(bool repair);
     void mend();
     void loadTags();
     void checkTagNames() const;

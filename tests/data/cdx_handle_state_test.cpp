@@ -47,6 +47,17 @@ std::vector<Entry> rows(const std::string& prefix, uint32_t n, uint32_t firstRec
     return out;
 }
 
+// The entries of tag name as a handle opened afresh reads them.
+std::vector<Entry> freshEntries(const std::string& path, const char* name)
+{
+    CdxFile f(path, "T", nullptr, false);
+    CdxFile::ReadLock lock(f);
+    const int tag = f.findTag(name);
+    if (tag < 0)
+        return {};
+    return f.entries(tag);
+}
+
 uint32_t headerWord(const std::string& path, off_t at)
 {
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -56,13 +67,222 @@ uint32_t headerWord(const std::string& path, off_t at)
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
+// (throws rather than asserts: it is also run in a forked process)
+void truncateTo(const std::string& path, off_t size)
+{
+    const int fd = ::open(path.c_str(), O_RDWR);
+    const bool cut = fd >= 0 && ::ftruncate(fd, size) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!cut)
+        throw DataError("cannot cut " + path);
+}
+
+// Runs step in a forked process (another program at the file); true when
+// it ended well.
+bool inOtherProcess(const std::function<void()>& step)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int rc = 0;
+        try {
+            step();
+        } catch (...) {
+            rc = 1;
+        }
+        ::_exit(rc);
+    }
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 class CdxHandleStateTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     std::string path() const { return dir.filePath("t.cdx").toStdString(); }
+
+    // A handle that has built tag K of the old rows and committed a change
+    // after it, so that it keeps pages cached, copies of pages it knows and
+    // the file's length.
+    std::unique_ptr<CdxFile> lane(const std::vector<Entry>& old)
+    {
+        auto f = std::make_unique<CdxFile>(path(), "T", nullptr, true);
+        {
+            CdxFile::WriteTxn txn(*f);
+            f->addTag("K", "K", kLen, ' ', false, old);
+            txn.commit();
+        }
+        {
+            CdxFile::WriteTxn txn(*f);
+            f->insertKey(f->findTag("K"), bytes(old.back().first), old.back().second + 1);
+            txn.commit();
+        }
+        CdxFile::ReadLock lock(*f);
+        EXPECT_EQ(f->countKeys(f->findTag("K")), old.size() + 1);
+        return f;
+    }
 };
 
 } // namespace
+
+// Another program empties the file and builds it again as a new index, the
+// way this program makes one: its change counter starts again and may come
+// to stand where the old one stood, with the same free list head.  A handle
+// that had the old file must read the new one, under the lock or without it.
+TEST_F(CdxHandleStateTest, AFileEmptiedAndBuiltAgainByAnotherProgramIsReadAsTheNewFile)
+{
+    const std::vector<Entry> old = rows("OLD", 2000);
+    const std::vector<Entry> fresh = rows("NEW", 700, 5000);
+    struct Case {
+        const char* name;
+        bool quiet;        // our next read without the lock
+        bool sameCounter;  // the new file's counter made to stand where the old one stood
+    };
+    const Case cases[] = {{"locked read", false, false},
+                          {"quiet read", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path().c_str());
+        auto ours = lane(old);
+        const uint32_t oldCounter = ours->changeCounter();
+        ASSERT_TRUE(inOtherProcess([&] {
+            truncateTo(path(), 0);
+            CdxFile other(path(), "T", nullptr, true);
+            {
+                CdxFile::WriteTxn txn(other);
+                other.addTag("K", "K", kLen, ' ', false, fresh);
+                txn.commit();
+            }
+            // Changes that leave the keys as they are, each moving the
+            // counter on, until it stands where the old file's stood.
+            for (int turn = 0; c.sameCounter && other.changeCounter() < oldCounter && turn < 100; ++turn) {
+                CdxFile::WriteTxn txn(other);
+                other.insertKey(other.findTag("K"), bytes(key("GONE")), 1);
+                if (!other.removeKey(other.findTag("K"), bytes(key("GONE")), 1))
+                    throw DataError("a key put in was not found");
+                txn.commit();
+            }
+            if (c.sameCounter && other.changeCounter() != oldCounter)
+                throw DataError("counter passed the old one");
+        }));
+        if (c.sameCounter) {
+            ASSERT_EQ(headerWord(path(), 4), kNoPage) << "no free page, as in the old file";
+        }
+        const std::string probe = fresh[350].first;
+        auto look = [&] {
+            const int tag = ours->findTag("K");
+            const Cursor at = ours->lowerBound(tag, bytes(probe), 0);
+            return at.atEnd() ? Entry{} : Entry{std::string(reinterpret_cast<const char*>(ours->keyAt(tag, at)), kLen),
+                                                ours->recnoAt(tag, at)};
+        };
+        const Entry found = c.quiet ? ours->readQuietly(look) : [&] {
+            CdxFile::ReadLock lock(*ours);
+            return look();
+        }();
+        EXPECT_EQ(found, fresh[350]);
+        // And a change made now goes into the new file.
+        {
+            CdxFile::WriteTxn txn(*ours);
+            ours->insertKey(ours->findTag("K"), bytes(key("NEW2")), 9999);
+            txn.commit();
+        }
+        std::vector<Entry> want = fresh;
+        want.push_back({key("NEW2"), 9999});
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(freshEntries(path(), "K"), want);
+        ours.reset();
+    }
+}
+
+// Another program empties the file and leaves it so.  A handle that had the
+// old file refuses to write keys into it (there are no tags to hold them,
+// and a header written now would vouch for rows it has no keys of) and
+// writes nothing; a repair takes it as a new index with no tags (the old
+// ones' definitions kept to build them again), and what it builds there is
+// a sound index with nothing of the old file's pages in it.
+TEST_F(CdxHandleStateTest, AFileLeftEmptyIsTakenAsANewIndexOnlyByARepair)
+{
+    const std::vector<Entry> old = rows("OLD", 2000);
+    auto ours = lane(old);
+    truncateTo(path(), 0);
+    try {
+        CdxFile::WriteTxn txn(*ours);
+        ours->insertKey(ours->findTag("K"), bytes(key("OLD9")), 9);
+        txn.commit();
+        ADD_FAILURE() << "keys were written into an emptied index";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("re-index"), std::string::npos) << e.what();
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    EXPECT_THROW({ CdxFile::ReadLock lock(*ours); }, DataError);
+
+    const std::vector<Entry> fresh = rows("NEW", 300, 7000);
+    {
+        CdxFile::WriteTxn txn(*ours, true);
+        EXPECT_TRUE(ours->tags().empty());
+        EXPECT_EQ(ours->findTag("K"), -1);
+        ASSERT_EQ(ours->salvagedTags().size(), 1u);
+        EXPECT_EQ(ours->salvagedTags()[0].name, "K");
+        ours->resetFile();
+        ours->addTag("J", "J", kLen, ' ', false, fresh);
+        txn.commit();
+    }
+    EXPECT_EQ(freshEntries(path(), "J"), fresh);
+    {
+        CdxFile check(path(), "T", nullptr, false);
+        CdxFile::ReadLock lock(check);
+        ASSERT_EQ(check.tags().size(), 1u);
+        EXPECT_EQ(check.findTag("K"), -1);
+    }
+    // Our handle reads and changes the new file.
+    {
+        CdxFile::WriteTxn txn(*ours);
+        ours->insertKey(ours->findTag("J"), bytes(key("NEW0")), 1);
+        txn.commit();
+    }
+    std::vector<Entry> want = fresh;
+    want.insert(want.begin(), {key("NEW0"), 1});
+    EXPECT_EQ(freshEntries(path(), "J"), want);
+}
+
+// A re-index by another handle cuts the file short and builds its tags
+// again (fewer pages than before): a handle that had the longer file reads
+// the new tags and puts its new pages at the new end, over nothing of them.
+TEST_F(CdxHandleStateTest, AFileShrunkByAReindexIsReadAndGrownAsItNowIs)
+{
+    const std::vector<Entry> old = rows("OLD", 3000);
+    auto ours = lane(old);
+    struct stat before {};
+    ASSERT_EQ(::stat(path().c_str(), &before), 0);
+    const std::vector<Entry> fresh = rows("NEW", 200, 9000);
+    {
+        CdxFile other(path(), "T", nullptr, false);
+        CdxFile::WriteTxn txn(other, true);
+        other.resetTags();
+        other.addTag("K", "K", kLen, ' ', false, fresh);
+        txn.commit();
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(path().c_str(), &after), 0);
+    ASSERT_LT(after.st_size, before.st_size / 4);
+    std::vector<Entry> want = fresh;
+    {
+        CdxFile::WriteTxn txn(*ours);
+        const int tag = ours->findTag("K");
+        ASSERT_EQ(ours->countKeys(tag), fresh.size());
+        // Enough keys to split pages, so new pages are taken at the end.
+        for (uint32_t i = 0; i < 400; ++i) {
+            const Entry e{key("ADD" + std::to_string(10000 + i)), 20000 + i};
+            ours->insertKey(tag, bytes(e.first), e.second);
+            want.push_back(e);
+        }
+        txn.commit();
+    }
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(freshEntries(path(), "K"), want);
+}
 
 // A read lock taken inside a write transaction (a look-up made while the
 // keys of a row go in) must leave the transaction's own changes as they
