@@ -317,31 +317,25 @@ CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
 void CdxFile::openTxn(bool repair)
 {
     quietValid_ = false;
-    // The file's length, where new pages go: as this object last knew it
-    // (from its last commit or transaction) while the header shows that no
-    // other writer came between, else as the file system tells.
+    // The file's length, where new pages go: as the file system tells it
+    // under the lock (see sync).
     auto fileSize = [this] {
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
             throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
         return static_cast<uint64_t>(st.st_size);
     };
-    const bool endKnown = endKnown_;
-    endKnown_ = false;
     std::optional<uint64_t> size;
-    if (!endKnown)
-        size = fileSize();
-    if (!size || *size > 0) {
+    {
         try {
-            sync(mender_ && !repair);
+            sync(mender_ && !repair);   // (notes the file's length)
             if (loopMarked())
                 damaged("a lane found the pages of a tag linked in a loop");
-            if (!size)
-                size = loaded_ && version_ == endVersion_ && freeHead_ == endFree_ ? knownEnd_ : fileSize();
+            size = knownEnd_;
             endKnown_ = loaded_;
         } catch (const DataError&) {
-            if (!size)
-                size = fileSize();
+            endKnown_ = false;
+            size = fileSize();
             if (*size > 0) {   // (an empty file: see forgetFile below)
                 if (!repair)
                     throw;
@@ -781,6 +775,9 @@ void CdxFile::sync(bool mendable)
     quietValid_ = false;
     uint8_t h[kPageSize];
     ssize_t n = ::pread(fd_, h, kPageSize, 0);
+    struct stat st {};
+    if (n == static_cast<ssize_t>(kPageSize) && ::fstat(fd_, &st) != 0)
+        throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
     if (n != static_cast<ssize_t>(kPageSize)) {
         // Cut short (or emptied) by another program: whatever it holds when
         // next read is read afresh, whatever its counter says then.
@@ -818,6 +815,7 @@ void CdxFile::sync(bool mendable)
         // build every tag again from the table.
         clearCache();
         loaded_ = false;
+        knownEnd_ = static_cast<uint64_t>(st.st_size);   // (where the rebuild's pages go)
         try {
             loadTags();
         } catch (const DataError&) {
@@ -826,7 +824,14 @@ void CdxFile::sync(bool mendable)
         checkTagNames();
         return;
     }
-    if (!loaded_ || version_ != loadedVersion_ || freeHead_ != loadedFree_) {
+    // Every change of ours moves the counter, and the length only changes
+    // with a change: a length other than the one this object last knew,
+    // under a header that says nobody wrote since, is a file another
+    // program changed without moving the counter (emptied and built again,
+    // its counter starting again, say).  Nothing of what was read stays.
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const bool lengthMoved = endKnown_ && version_ == endVersion_ && freeHead_ == endFree_ && size != knownEnd_;
+    if (!loaded_ || version_ != loadedVersion_ || freeHead_ != loadedFree_ || lengthMoved) {
         clearCache();
         loaded_ = false;
         loadTags();
@@ -835,6 +840,10 @@ void CdxFile::sync(bool mendable)
         loadedVersion_ = version_;
         loadedFree_ = freeHead_;
     }
+    knownEnd_ = size;
+    endVersion_ = version_;
+    endFree_ = freeHead_;
+    endKnown_ = true;
     noteQuietHeader(h);
 }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -127,70 +128,83 @@ protected:
 
 // Another program empties the file and builds it again as a new index, the
 // way this program makes one: its change counter starts again and may come
-// to stand where the old one stood, with the same free list head.  A handle
-// that had the old file must read the new one, under the lock or without it.
+// to stand where the old one stood, with the same free list head (but not
+// the same length).  A handle that had the old file must read and change
+// the new one.  (A read without the lock trusts the header alone: with the
+// counter met again it is not asked of it here.)
 TEST_F(CdxHandleStateTest, AFileEmptiedAndBuiltAgainByAnotherProgramIsReadAsTheNewFile)
 {
     const std::vector<Entry> old = rows("OLD", 2000);
     const std::vector<Entry> fresh = rows("NEW", 700, 5000);
+    enum class First { LockedRead, QuietRead, Write };   // what our handle does next
     struct Case {
         const char* name;
-        bool quiet;        // our next read without the lock
-        bool sameCounter;  // the new file's counter made to stand where the old one stood
+        First first;
+        bool sameCounter;   // the new file's counter brought to stand where the old one stood
     };
-    const Case cases[] = {{"locked read", false, false},
-                          {"quiet read", true, false}};
+    const Case cases[] = {{"locked read", First::LockedRead, false},
+                          {"quiet read", First::QuietRead, false},
+                          {"write", First::Write, false},
+                          {"locked read, counter met again", First::LockedRead, true},
+                          {"write, counter met again", First::Write, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::remove(path().c_str());
-        auto ours = lane(old);
-        const uint32_t oldCounter = ours->changeCounter();
-        ASSERT_TRUE(inOtherProcess([&] {
-            truncateTo(path(), 0);
-            CdxFile other(path(), "T", nullptr, true);
+        try {
+            std::remove(path().c_str());
+            auto ours = lane(old);
+            const uint32_t oldCounter = ours->changeCounter();
+            ASSERT_TRUE(inOtherProcess([&] {
+                truncateTo(path(), 0);
+                CdxFile other(path(), "T", nullptr, true);
+                {
+                    CdxFile::WriteTxn txn(other);
+                    other.addTag("K", "K", kLen, ' ', false, fresh);
+                    txn.commit();
+                }
+                // Changes that leave the keys as they are, each moving the
+                // counter on, until it stands where the old file's stood.
+                for (int turn = 0; c.sameCounter && other.changeCounter() < oldCounter && turn < 100; ++turn) {
+                    CdxFile::WriteTxn txn(other);
+                    other.insertKey(other.findTag("K"), bytes(key("GONE")), 1);
+                    if (!other.removeKey(other.findTag("K"), bytes(key("GONE")), 1))
+                        throw DataError("a key put in was not found");
+                    txn.commit();
+                }
+                if (c.sameCounter && other.changeCounter() != oldCounter)
+                    throw DataError("counter passed the old one");
+            }));
+            if (c.sameCounter) {
+                ASSERT_EQ(headerWord(path(), 4), kNoPage) << "no free page, as in the old file";
+            }
+            const std::string probe = fresh[350].first;
+            auto look = [&] {
+                const int tag = ours->findTag("K");
+                const Cursor at = ours->lowerBound(tag, bytes(probe), 0);
+                return at.atEnd() ? Entry{} : Entry{std::string(reinterpret_cast<const char*>(ours->keyAt(tag, at)), kLen),
+                                                    ours->recnoAt(tag, at)};
+            };
+            if (c.first != First::Write) {
+                const Entry found = c.first == First::QuietRead ? ours->readQuietly(look) : [&] {
+                    CdxFile::ReadLock lock(*ours);
+                    return look();
+                }();
+                EXPECT_EQ(found, fresh[350]);
+            }
+            // A change made now goes into the new file, and reads it.
             {
-                CdxFile::WriteTxn txn(other);
-                other.addTag("K", "K", kLen, ' ', false, fresh);
+                CdxFile::WriteTxn txn(*ours);
+                ours->insertKey(ours->findTag("K"), bytes(key("NEW2")), 9999);
+                EXPECT_EQ(look(), fresh[350]);
                 txn.commit();
             }
-            // Changes that leave the keys as they are, each moving the
-            // counter on, until it stands where the old file's stood.
-            for (int turn = 0; c.sameCounter && other.changeCounter() < oldCounter && turn < 100; ++turn) {
-                CdxFile::WriteTxn txn(other);
-                other.insertKey(other.findTag("K"), bytes(key("GONE")), 1);
-                if (!other.removeKey(other.findTag("K"), bytes(key("GONE")), 1))
-                    throw DataError("a key put in was not found");
-                txn.commit();
-            }
-            if (c.sameCounter && other.changeCounter() != oldCounter)
-                throw DataError("counter passed the old one");
-        }));
-        if (c.sameCounter) {
-            ASSERT_EQ(headerWord(path(), 4), kNoPage) << "no free page, as in the old file";
+            std::vector<Entry> want = fresh;
+            want.push_back({key("NEW2"), 9999});
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(freshEntries(path(), "K"), want);
+            ours.reset();
+        } catch (const DataError& e) {
+            ADD_FAILURE() << e.what();
         }
-        const std::string probe = fresh[350].first;
-        auto look = [&] {
-            const int tag = ours->findTag("K");
-            const Cursor at = ours->lowerBound(tag, bytes(probe), 0);
-            return at.atEnd() ? Entry{} : Entry{std::string(reinterpret_cast<const char*>(ours->keyAt(tag, at)), kLen),
-                                                ours->recnoAt(tag, at)};
-        };
-        const Entry found = c.quiet ? ours->readQuietly(look) : [&] {
-            CdxFile::ReadLock lock(*ours);
-            return look();
-        }();
-        EXPECT_EQ(found, fresh[350]);
-        // And a change made now goes into the new file.
-        {
-            CdxFile::WriteTxn txn(*ours);
-            ours->insertKey(ours->findTag("K"), bytes(key("NEW2")), 9999);
-            txn.commit();
-        }
-        std::vector<Entry> want = fresh;
-        want.push_back({key("NEW2"), 9999});
-        std::sort(want.begin(), want.end());
-        EXPECT_EQ(freshEntries(path(), "K"), want);
-        ours.reset();
     }
 }
 
