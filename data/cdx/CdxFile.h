@@ -75,7 +75,8 @@
 // moves the counter, so an unmoved header means no commit began since the
 // pages were read.  A program that changes pages without moving the header
 // is missed as the locked reader misses it (that one keeps its cache while
-// the counter and the free list head stand).  The header is read with
+// the counter, the free list head and the file's length stand); a quiet
+// read does not look at the length.  The header is read with
 // pread: an index file another program truncates or copies over gives a
 // short read or other bytes, and then the lock.  A page not cached, or
 // anything that looks like damage, sends the read back to be made again
