@@ -136,7 +136,7 @@ CdxFile::CdxFile(const std::string& path, const std::string& label, TrailFor tra
         }
         // A new file: an empty directory.  Written under the write lock so a
         // second process creating it at the same time waits for this one.
-        WriteTxn txn(*this);
+        WriteTxn txn(*this, true);
         if (::fstat(fd_, &st) == 0 && st.st_size == 0) {
             resetFile();
             txn.commit();
@@ -264,6 +264,12 @@ void CdxFile::endQuiet() noexcept { quiet_ = false; }
 CdxFile::ReadLock::ReadLock(CdxFile& f) : f_(f)
 {
     f_.lock(false);
+    // Under this object's own write lock nobody else changes the file, and
+    // the header and pages are as its transaction has made them so far (a
+    // free list head moved, a slot cleared, a root or stamp changed, pages
+    // not yet written): the header is not read again over them.
+    if (f_.lockDepth_ > 1 && f_.exclusive_)
+        return;
     // What a dead lane left is mended under the write lock, which the
     // outermost lock can let go of to take it.
     const bool canMend = f_.mender_ && f_.lockDepth_ == 1;
@@ -311,32 +317,26 @@ CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
 void CdxFile::openTxn(bool repair)
 {
     quietValid_ = false;
-    // The file's length, where new pages go: as this object last knew it
-    // (from its last commit or transaction) while the header shows that no
-    // other writer came between, else as the file system tells.
+    // The file's length, where new pages go: as the file system tells it
+    // under the lock (see sync).
     auto fileSize = [this] {
         struct stat st {};
         if (::fstat(fd_, &st) != 0)
             throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
         return static_cast<uint64_t>(st.st_size);
     };
-    const bool endKnown = endKnown_;
-    endKnown_ = false;
     std::optional<uint64_t> size;
-    if (!endKnown)
-        size = fileSize();
-    if (!size || *size > 0) {
+    {
         try {
-            sync(mender_ && !repair);
+            sync(mender_ && !repair);   // (notes the file's length)
             if (loopMarked())
                 damaged("a lane found the pages of a tag linked in a loop");
-            if (!size)
-                size = loaded_ && version_ == endVersion_ && freeHead_ == endFree_ ? knownEnd_ : fileSize();
+            size = knownEnd_;
             endKnown_ = loaded_;
         } catch (const DataError&) {
-            if (!size)
-                size = fileSize();
-            if (*size > 0) {   // (a file emptied meanwhile is taken as a new one)
+            endKnown_ = false;
+            size = fileSize();
+            if (*size > 0) {   // (an empty file: see forgetFile below)
                 if (!repair)
                     throw;
                 // Damaged: the caller starts the file afresh.  Keep counting
@@ -367,6 +367,8 @@ void CdxFile::openTxn(bool repair)
             }
         }
     }
+    if (*size == 0)
+        forgetFile(repair);
     knownEnd_ = *size;
     endVersion_ = version_;
     endFree_ = freeHead_;
@@ -377,6 +379,36 @@ void CdxFile::openTxn(bool repair)
     dirty_.clear();
     if (needsMend())
         mend();
+}
+
+void CdxFile::forgetFile(bool repair)
+{
+    // An empty file: one just made (the constructor makes it in a repair),
+    // or one another program emptied since this object last had it.  Nothing of the file it knew stays (a page
+    // cached or known, its length, its header, its list of tags): the file
+    // may be built again meanwhile to any length, and its change counter
+    // started again.  Only a repair, whose caller starts the file afresh,
+    // may take it as a new index; the definitions of the tags are kept for
+    // it, as from a damaged file, to build them again.  Any other change is
+    // refused: it has no tags to put its keys in, and a header it wrote
+    // would vouch for rows whose keys are nowhere.
+    if (!tags_.empty())
+        salvaged_ = tags_;
+    clearCache();
+    tags_.clear();
+    ++tagGeneration_;
+    loaded_ = false;
+    quietValid_ = false;
+    dirRoot_ = 0;
+    freeHead_ = kNoPage;
+    stamped_ = false;
+    recordStamp_ = 0;
+    std::memset(header_, 0, sizeof header_);
+    mendRebuild_ = false;
+    mendSlots_.clear();
+    mendRecords_.clear();
+    if (!repair)
+        throw DataError("The index file " + path_ + " of table " + label_ + " is empty; a re-index rebuilds it.");
 }
 
 void CdxFile::mend()
@@ -743,8 +775,16 @@ void CdxFile::sync(bool mendable)
     quietValid_ = false;
     uint8_t h[kPageSize];
     ssize_t n = ::pread(fd_, h, kPageSize, 0);
-    if (n != static_cast<ssize_t>(kPageSize))
+    struct stat st {};
+    if (n == static_cast<ssize_t>(kPageSize) && ::fstat(fd_, &st) != 0)
+        throw DataError("Cannot read the index file of table " + label_ + ": " + errnoText());
+    if (n != static_cast<ssize_t>(kPageSize)) {
+        // Cut short (or emptied) by another program: whatever it holds when
+        // next read is read afresh, whatever its counter says then.
+        clearCache();
+        loaded_ = false;
         damaged("the header is incomplete");
+    }
     const bool marked = std::memcmp(h + kMarkerOffset, kMarker, 4) == 0;
     const bool halfWritten = marked && getLE32(h + kMarkerOffset + 4) != 0;
     if (halfWritten && !mendable)
@@ -775,6 +815,7 @@ void CdxFile::sync(bool mendable)
         // build every tag again from the table.
         clearCache();
         loaded_ = false;
+        knownEnd_ = static_cast<uint64_t>(st.st_size);   // (where the rebuild's pages go)
         try {
             loadTags();
         } catch (const DataError&) {
@@ -783,7 +824,14 @@ void CdxFile::sync(bool mendable)
         checkTagNames();
         return;
     }
-    if (!loaded_ || version_ != loadedVersion_ || freeHead_ != loadedFree_) {
+    // Every change of ours moves the counter, and the length only changes
+    // with a change: a length other than the one this object last knew,
+    // under a header that says nobody wrote since, is a file another
+    // program changed without moving the counter (emptied and built again,
+    // its counter starting again, say).  Nothing of what was read stays.
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    const bool lengthMoved = endKnown_ && version_ == endVersion_ && freeHead_ == endFree_ && size != knownEnd_;
+    if (!loaded_ || version_ != loadedVersion_ || freeHead_ != loadedFree_ || lengthMoved) {
         clearCache();
         loaded_ = false;
         loadTags();
@@ -792,6 +840,10 @@ void CdxFile::sync(bool mendable)
         loadedVersion_ = version_;
         loadedFree_ = freeHead_;
     }
+    knownEnd_ = size;
+    endVersion_ = version_;
+    endFree_ = freeHead_;
+    endKnown_ = true;
     noteQuietHeader(h);
 }
 
@@ -1115,6 +1167,7 @@ void CdxFile::clearCache()
 {
     cache_.clear();
     known_.clear();
+    endKnown_ = false;   // (the file's length goes with its pages)
     checkedLeaves_.clear();
     checkedEnds_.clear();
 }

@@ -43,8 +43,10 @@
 // the lock wait (the table's, 5 seconds unless set) fails with "... is
 // locked by another lane".  A reader re-reads the
 // header under its lock and drops every cached page when the change counter
-// or the free list head moved, so it never follows a page another process
-// was half way through writing.  A writer sets the dirty flag before it
+// or the free list head moved, or when the file's length is not the one it
+// last knew while they stand (a file another program emptied and built
+// again, its counter started again), so it never follows a page another
+// process was half way through writing.  A writer sets the dirty flag before it
 // writes the first page of a change and clears it with the new counter in
 // its last write, so a process killed in between leaves a file that is
 // detected as damaged when it is next locked.
@@ -73,7 +75,8 @@
 // moves the counter, so an unmoved header means no commit began since the
 // pages were read.  A program that changes pages without moving the header
 // is missed as the locked reader misses it (that one keeps its cache while
-// the counter and the free list head stand).  The header is read with
+// the counter, the free list head and the file's length stand); a quiet
+// read does not look at the length.  The header is read with
 // pread: an index file another program truncates or copies over gives a
 // short read or other bytes, and then the lock.  A page not cached, or
 // anything that looks like damage, sends the read back to be made again
@@ -401,6 +404,8 @@ private:
     void sync(bool mendable = false);
     bool needsMend() const { return mendRebuild_ || !mendSlots_.empty(); }
     void openTxn(bool repair);   // under the write lock
+    // openTxn of an empty file (see there); DataError unless repair.
+    void forgetFile(bool repair);
     void mend();
     void loadTags();
     void checkTagNames() const;
@@ -514,8 +519,10 @@ private:
     bool inTxn_ = false;
     bool headerChanged_ = false;
     uint64_t fileEnd_ = 0;
-    // The file's length as this object last knew it, good while the header
-    // shows endVersion_ and endFree_ (no other writer since).
+    // The file's length as this object last knew it (read under its last
+    // lock, or left by its last commit), while the header showed endVersion_
+    // and endFree_: the length under a header that still shows them, unless
+    // a program changed the file without moving them.
     bool endKnown_ = false;
     uint64_t knownEnd_ = 0;
     uint32_t endVersion_ = 0;
