@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
 #include <random>
 
@@ -167,6 +168,21 @@ QStringList goodsOf(bool optionButtons) { return optionButtons ? kGoods + QStrin
 bool keyedAtItsOwnPrice(const QString& code, const pm::Item& item)
 {
     return item.comboUnits != 0 || code == QLatin1String("PACK") || code == QLatin1String("MEAL");
+}
+
+// The lines an entry may have been joined to, in docket order: those
+// whose units it changed.  A line of the docket the entry did not join may
+// be rewritten by the same posting -- a return given back 0.00 keeps its
+// units as a negative count, and turns it positive once the pricing gives
+// it an amount -- so only the count of units tells, not its sign.
+std::vector<qint64> linesJoined(const std::vector<DocketLine>& was, const std::vector<DocketLine>& now)
+{
+    std::vector<qint64> out;
+    for (const DocketLine& w : was)
+        for (const DocketLine& n : now)
+            if (n.tranCount == w.tranCount && std::fabs(n.noItems) != std::fabs(w.noItems))
+                out.push_back(n.tranCount);
+    return out;
 }
 
 // 10-cent cash rounding of an amount due: 1 to 5 cents down, 6 to 9 up.
@@ -443,27 +459,23 @@ private:
         components(false);
         // Joined to a line of the item: its units keep the price they were
         // keyed at, as a piece of that line.
-        for (const DocketLine& w : was)
-            for (const DocketLine& n : counter->lines())
-                if (n.tranCount == w.tranCount && n.noItems != w.noItems && modelLine(n.tranCount)) {
-                    log << QStringLiteral("  joined line %1").arg(n.tranCount);
-                    // An entry joins only a line of its own direction,
-                    // exemption (none for a GST-free item) and price (typed,
-                    // or the day's).
-                    const pm::Line& first = *modelLine(n.tranCount);
-                    const bool exemptionTells = item.carriesGst;
-                    if (first.returned != l.returned || (exemptionTells && first.exempt != l.exempt) ||
-                        first.typed != l.typed ||
-                        first.unitPrice != l.unitPrice || first.dayPercent != l.dayPercent)
-                        unexpected << QStringLiteral("the entry joined line %1 (%2) of another kind or price")
-                                          .arg(n.tranCount)
-                                          .arg(code);
-                    l.id = n.tranCount;
-                    const auto last = std::find_if(docket.lines.rbegin(), docket.lines.rend(),
-                                                   [&](const pm::Line& p) { return p.id == l.id; });
-                    docket.lines.insert(last.base(), l);
-                    return;
-                }
+        for (const qint64 id : linesJoined(was, counter->lines())) {
+            if (!modelLine(id))
+                continue;
+            log << QStringLiteral("  joined line %1").arg(id);
+            // An entry joins only a line of its own direction, exemption
+            // (none for a GST-free item) and price (typed, or the day's).
+            const pm::Line& first = *modelLine(id);
+            const bool exemptionTells = item.carriesGst;
+            if (first.returned != l.returned || (exemptionTells && first.exempt != l.exempt) ||
+                first.typed != l.typed || first.unitPrice != l.unitPrice || first.dayPercent != l.dayPercent)
+                unexpected << QStringLiteral("the entry joined line %1 (%2) of another kind or price").arg(id).arg(code);
+            l.id = id;
+            const auto last = std::find_if(docket.lines.rbegin(), docket.lines.rend(),
+                                           [&](const pm::Line& p) { return p.id == l.id; });
+            docket.lines.insert(last.base(), l);
+            return;
+        }
         log << "  (posted, no line added or joined)";
     }
 
@@ -869,6 +881,58 @@ TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceItWhateverTheColumnOrder)
     runDay(true);
     runDay(true, true);
     runDay(false);
+}
+
+// The line a later entry joins, told from the counter's own lines: a set
+// unit sold and given 100 % off, returned at 0.00 (a negative count), then
+// another member entered twice.  The second entry joins the member's line
+// and makes the set's units odd, so the return now gives back what the
+// set loses (0.50) and turns its count positive; only the member's line
+// is the one joined.
+TEST(PricedDay, TheLineAnEntryJoinsIsTheOneItGrew)
+{
+    PricedDay day(1, false);
+    CounterSession& counter = *day.counter;
+    const auto enter = [&](const char* code, bool refund) {
+        if (refund)
+            ASSERT_TRUE(CounterRefunds(counter).RefundCredit());
+        SaleEntry& e = counter.entry();
+        e.MatCodeEditChange(QString::fromLatin1(code));
+        e.setNoUnitsText(QStringLiteral("1"));
+        ASSERT_TRUE(day.commands.SaveBtnClick()) << code;
+        if (counter.bRefund)
+            CounterRefunds(counter).RefundCredit();
+    };
+    const auto lineOf = [&](const char* code, bool returned) {
+        for (const DocketLine& l : counter.lines())
+            if (l.matCode.trimmed() == QLatin1String(code) && lineIsReturn(l) == returned)
+                return l;
+        ADD_FAILURE() << "no line of " << code;
+        return DocketLine{};
+    };
+    enter("SETA", false);
+    LineDialogs dialogs(counter, {[](QtyDiscount& d) {
+                                      d.edDiscountChange(QStringLiteral("100"));
+                                      d.accept();
+                                  },
+                                  {}});
+    ASSERT_TRUE(dialogs.AdvSmoothButton10Click(lineOf("SETA", false)));
+    enter("SETA", true);
+    enter("SETB", false);
+    const DocketLine returnedBefore = lineOf("SETA", true);
+    ASSERT_EQ(returnedBefore.noItems, -1.0);
+    ASSERT_EQ(returnedBefore.netPrice, 0.0);
+
+    const std::vector<DocketLine> was = counter.lines();
+    enter("SETB", false);
+    const std::vector<DocketLine> now = counter.lines();
+    ASSERT_EQ(now.size(), was.size());
+    const DocketLine returnedAfter = lineOf("SETA", true);
+    EXPECT_EQ(returnedAfter.noItems, 1.0);
+    EXPECT_EQ(Money::cents(returnedAfter.netPrice), -50);
+    const DocketLine member = lineOf("SETB", false);
+    EXPECT_EQ(member.noItems, 2.0);
+    EXPECT_EQ(linesJoined(was, now), std::vector<qint64>{member.tranCount});
 }
 
 } // namespace priced_day_test
