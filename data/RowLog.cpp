@@ -338,6 +338,12 @@ RowLog::Before RowLog::before(int fd, uint64_t device, uint64_t inode, const std
     return b;
 }
 
+int64_t RowLog::timeSetAfter(int64_t clockNs)
+{
+    const int64_t t = clockNs + 1;
+    return t % 100 == 0 ? t + 1 : t;
+}
+
 void RowLog::written(int fd, Before& b, uint32_t first, uint32_t count)
 {
     if (!b.known || count == 0)
@@ -358,10 +364,11 @@ void RowLog::written(int fd, Before& b, uint32_t first, uint32_t count)
     // which therefore must differ from it; a write in a later tick moves the
     // change time.  Where the time cannot be set and read back (coarse or
     // shared stamps, a file of another owner) the entry vouches for nothing:
-    // a file system of whole-second stamps reads back another time.
+    // a file system of coarser stamps than a nanosecond reads back another
+    // time, the time set being no whole step of theirs.
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
-    const int64_t own = int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec + 1;
+    const int64_t own = timeSetAfter(int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
     const timespec times[2] = {{0, UTIME_OMIT}, {time_t(own / 1'000'000'000), long(own % 1'000'000'000)}};
     const platform::StampClock clock = b.fileSystem ? platform::stampClock(*b.fileSystem, times[1])
                                                     : platform::stampClock(fd, times[1]);

@@ -43,14 +43,15 @@
 // The file system stamps a write with its clock at the clock's tick, so a
 // write by another program later in the tick of a lane's write would leave
 // the stamps as the entry has them.  The writer therefore sets the file's
-// modification time after its write to the clock then and a nanosecond, a
-// time no write stamps (a later write in the tick of the setting stamps
-// the tick, which is the setting's change time and differs; one in a later
-// tick moves the change time), and the entry's stamps after are those.  Where that time cannot be set and read
-// back exactly -- a file system of coarse stamps, a share (whose client
-// keeps a file's attributes a while and stamps by its server's clock), a
-// table file this user does not own -- the entry vouches for nothing and
-// readers read every row.
+// modification time after its write to the clock then and a nanosecond (two
+// where one lands on a whole tenth of a microsecond), a time no write
+// stamps (a later write in the tick of the setting stamps the tick, which
+// is the setting's change time and differs; one in a later tick moves the
+// change time), and the entry's stamps after are those.  Where that time
+// cannot be set and read back exactly -- a file system of coarse stamps,
+// which cannot hold it, a share (whose client keeps a file's attributes a
+// while and stamps by its server's clock), a table file this user does not
+// own -- the entry vouches for nothing and readers read every row.
 //
 // Another program's write between a lane's stat before its write and its
 // entry would leave no stamp of its own: the entry would cover it.  A
@@ -132,6 +133,12 @@ public:
     // (and then sets the file's modification time to one of its own); the
     // entry vouches for nothing unless b was guarded.  Lets b's locks go.
     static void written(int fd, Before& b, uint32_t first, uint32_t count);
+    // The modification time a logged write sets on its file when the clock
+    // reads clockNs: later than that, and never a whole tenth of a
+    // microsecond, so no file system stamping in such steps or coarser
+    // (whole seconds, FAT's two, exFAT's hundredths, NTFS's tenths of a
+    // microsecond) can hold it and read it back.
+    static int64_t timeSetAfter(int64_t clockNs);
 
     struct Ring;
 

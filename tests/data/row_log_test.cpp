@@ -421,3 +421,30 @@ TEST(RowLog, StampsALoggedWriteLeftMoveAtAnotherProgramsWriteStraightAfter)
     ::close(other);
     ASSERT_EQ(laneResult(lane), "done");
 }
+
+// The time a logged write sets is later than the clock and never a whole
+// step of a file system stamping in tenths of a microsecond or coarser, so
+// such a file system reads back another time and the entry vouches for
+// nothing there, whatever the clock read.
+TEST(RowLog, TheTimeALoggedWriteSetsIsNoStepOfACoarseFileSystem)
+{
+    const int64_t second = 1'797'576'880LL * 1'000'000'000;
+    const struct {
+        int64_t clockNs;
+        int64_t set;
+    } cases[] = {
+        {second + 123'456'788, second + 123'456'789},   // a nanosecond on
+        {second + 123'456'799, second + 123'456'801},   // would be a whole tenth of a microsecond
+        {second - 1, second + 1},                        // would be a whole second
+        {second + 9'999'999, second + 10'000'001},       // a whole hundredth
+        {second + 99, second + 101},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(brindle::data::RowLog::timeSetAfter(c.clockNs), c.set) << c.clockNs;
+    for (int64_t ns = second - 1000; ns < second + 1000; ++ns) {
+        const int64_t t = brindle::data::RowLog::timeSetAfter(ns);
+        ASSERT_GT(t, ns);
+        ASSERT_LE(t, ns + 2);
+        ASSERT_NE(t % 100, 0) << ns;
+    }
+}
