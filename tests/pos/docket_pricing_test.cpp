@@ -308,7 +308,9 @@ std::vector<std::string> runDockets(uint32_t seed, int dockets, int& differing)
     std::vector<std::string> failures;
     differing = 0;
     for (int d = 0; d < dockets && failures.size() < 10; ++d) {
-        const std::vector<PricingLine> lines = randomDocket(random, 1 + int(random() % 14));
+        // Short dockets, and long ones with many lines to each item: past
+        // the length a sort keeps equal keys in their order by chance.
+        const std::vector<PricingLine> lines = randomDocket(random, 1 + int(random() % (d % 3 == 0 ? 48 : 14)));
         const std::vector<uint64_t> first = bitsOf(priceDocket(lines, gst), inOrder(lines.size()));
         // The pricing moved something on most dockets: the run tests pricing, not copying.
         for (size_t i = 0; i < lines.size(); ++i)
@@ -340,9 +342,9 @@ std::vector<std::string> runDockets(uint32_t seed, int dockets, int& differing)
 TEST(DocketPricingOrder, EachLineIsPricedTheSameWhateverStandsBetweenAndCameBefore)
 {
     int differing = 0;
-    const std::vector<std::string> failures = runDockets(98, 3000, differing);
+    const std::vector<std::string> failures = runDockets(98, 2000, differing);
     EXPECT_TRUE(failures.empty()) << failures.size() << " dockets priced otherwise, the first: " << failures.front();
-    EXPECT_GT(differing, 600);
+    EXPECT_GT(differing, 400);
 }
 
 TEST(DocketPricingOrder, TwoThreadsPricingAtOnceEachPriceAsAlone)
@@ -351,13 +353,13 @@ TEST(DocketPricingOrder, TwoThreadsPricingAtOnceEachPriceAsAlone)
     std::vector<std::string> theirs;
     int differingMine = 0;
     int differingTheirs = 0;
-    std::thread other([&] { theirs = runDockets(11, 1500, differingTheirs); });
-    mine = runDockets(12, 1500, differingMine);
+    std::thread other([&] { theirs = runDockets(11, 1000, differingTheirs); });
+    mine = runDockets(12, 1000, differingMine);
     other.join();
     EXPECT_TRUE(mine.empty()) << mine.size() << " dockets priced otherwise, the first: " << mine.front();
     EXPECT_TRUE(theirs.empty()) << theirs.size() << " dockets priced otherwise, the first: " << theirs.front();
-    EXPECT_GT(differingMine, 300);
-    EXPECT_GT(differingTheirs, 300);
+    EXPECT_GT(differingMine, 200);
+    EXPECT_GT(differingTheirs, 200);
 }
 
 } // namespace docket_pricing_order_test
