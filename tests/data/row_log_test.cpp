@@ -448,3 +448,92 @@ TEST(RowLog, TheTimeALoggedWriteSetsIsNoStepOfACoarseFileSystem)
         ASSERT_NE(t % 100, 0) << ns;
     }
 }
+
+// Another program that writes a row and then gives the file back the
+// modification time the lane's entry vouches for (as a copying tool keeps a
+// file's times), or writes twice over, each in its own process straight
+// after the lane's write and before anyone here looked at the file again:
+// the stamps the entry vouches for have moved all the same, and the rows
+// since are never the lane's alone.
+TEST(RowLog, AnotherProgramPuttingTheTimeBackStillMovesTheStamps)
+{
+    enum class Other { PutsTheTimeBack, WritesTwice, TouchesOnly };
+    struct Case {
+        const char* name;
+        Other other;
+    };
+    const Case cases[] = {
+        {"a row written, then the time put back", Other::PutsTheTimeBack},
+        {"a row written twice", Other::WritesTwice},
+        {"only the time set to the entry's", Other::TouchesOnly},
+    };
+    constexpr int kRounds = 4;
+    LoggedTable table;
+    Signal go, done;
+    const pid_t lane = startLane([&] {
+        Table t;
+        t.open(table.dir.path(), "Things");
+        for (int k = 0; k < int(std::size(cases)) * kRounds; ++k) {
+            if (!go.wait())
+                return 1;
+            t.goTo(3);
+            t.editRow([&](Table& r) { r.field("NAME").setString(QString("Lane %1").arg(k)); });
+            done.send();
+        }
+        return 0;
+    });
+    const auto log = table.reader();
+    ASSERT_TRUE(log->open());
+    const QByteArray path = QFile::encodeName(table.path);
+    uint8_t head[12] {};
+    {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pread(fd, head, sizeof head, 0), ssize_t(sizeof head));
+        ::close(fd);
+    }
+    const off_t nameAt = off_t(head[8] | head[9] << 8) + 1;   // row 1, after its deletion flag
+    for (const Case& c : cases) {
+        for (int k = 0; k < kRounds; ++k) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(k));
+            const uint64_t seen = log->next();
+            const RowLog::Stamp before = table.stamp();
+            go.send();
+            ASSERT_TRUE(done.wait());
+            // The entry's stamps, from the log alone: the file not looked at.
+            const std::optional<RowLog::Stamp> vouched = log->leftBy(log->next());
+            ASSERT_TRUE(vouched.has_value()) << "the lane's write is not vouched for";
+            const pid_t program = fork();
+            if (program == 0) {
+                const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+                if (fd < 0)
+                    _exit(1);
+                const timespec back[2] = {{0, UTIME_OMIT},
+                                          {time_t(vouched->modifiedNs / 1'000'000'000),
+                                           long(vouched->modifiedNs % 1'000'000'000)}};
+                bool ok = true;
+                if (c.other != Other::TouchesOnly)
+                    ok = ::pwrite(fd, "Elsewhere", 9, nameAt) == 9;
+                if (ok && c.other == Other::WritesTwice)
+                    ok = ::pwrite(fd, "Otherwise", 9, nameAt) == 9;
+                if (ok && c.other != Other::WritesTwice)
+                    ok = ::futimens(fd, back) == 0;
+                ::close(fd);
+                _exit(ok ? 0 : 2);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(program, &status, 0), program);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other program failed";
+            const RowLog::Stamp now = table.stamp();
+            EXPECT_NE(now, *vouched) << "the file's stamps are still the ones the lane's entry vouches for";
+            EXPECT_FALSE(log->rowsSince(seen, log->next(), before, now).has_value())
+                << "the rows since were taken for the lane's alone";
+            // With the stamps the entry left, the lane's row alone: the log
+            // is heard at all.
+            const auto lanes = log->rowsSince(seen, log->next(), before, *vouched);
+            ASSERT_TRUE(lanes.has_value());
+            EXPECT_EQ(*lanes, std::vector<uint32_t>({3}));
+        }
+    }
+    ASSERT_EQ(laneResult(lane), "done");
+}

@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
 using namespace brindle::pos;
 
 namespace {
@@ -188,3 +196,170 @@ TEST(DocketPricing, TheDiscountsALineTookBeforeReadFromTheirText)
         }
     }
 }
+
+// Random dockets of items priced by breaks, plainly and in sets, with
+// refunds among their sales: each line is priced to the bit the same
+// whatever the lines of other items and sets between its own (the order of
+// one item's or one set's lines kept), whatever docket the thread priced
+// before, and on another thread pricing dockets of its own at once.
+namespace docket_pricing_order_test {
+
+struct Item {
+    const char* code;
+    LineRule rule;
+    int setNumber;
+};
+
+// Two items by breaks (one with a special), two plain ones, the members of
+// two sets, and a line that stands as written.
+const Item kItems[] = {
+    {"A", LineRule::Breaks, 0}, {"B", LineRule::Plain, 0}, {"C", LineRule::Breaks, 0}, {"D", LineRule::Plain, 0},
+    {"S1", LineRule::Set, 7},   {"S2", LineRule::Set, 7},  {"S3", LineRule::Set, 8},   {"SX", LineRule::Stands, 0},
+};
+
+PricingLine randomLine(std::mt19937& random)
+{
+    const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+    const Item& item = kItems[pick(int(std::size(kItems)))];
+    PricingLine l;
+    l.code = QString::fromLatin1(item.code);
+    l.rule = item.rule;
+    l.units = 1 + pick(6);
+    l.returned = pick(4) == 0;
+    l.listPrice = 4.00;
+    l.unitPrice = item.rule == LineRule::Plain && pick(3) == 0 ? 3.35 : 4.00;
+    l.breaks = {3.80, 3.50, 3.00, 1, 10, 20};
+    if (l.code == QLatin1String("C")) {
+        l.breaks = {2.95, 2.70, 2.45, 2, 5, 9};
+        l.specialPercent = 12.5;
+    }
+    l.setNumber = item.setNumber;
+    l.setSize = item.setNumber == 7 ? 3 : 2;
+    l.setPrice = item.setNumber == 7 ? 3.00 : 3.45;
+    if (item.rule == LineRule::Plain && pick(4) == 0)
+        l.discounts = {{true, 10}};
+    l.carriesGst = l.code != QLatin1String("D");
+    l.byUnits = item.rule == LineRule::Plain;
+    l.entered = true;
+    l.goods = item.rule != LineRule::Stands;
+    l.amount = (l.returned ? -1 : 1) * l.units * l.unitPrice;
+    l.gst = l.carriesGst ? l.amount * 15 / 115 : 0;
+    return l;
+}
+
+std::vector<PricingLine> randomDocket(std::mt19937& random, int lines)
+{
+    std::vector<PricingLine> out;
+    for (int i = 0; i < lines; ++i)
+        out.push_back(randomLine(random));
+    return out;
+}
+
+// The docket's lines in another order that keeps each item's and each
+// set's own lines in theirs: order[k] is the line that stands at k.
+std::vector<size_t> interleaving(std::mt19937& random, const std::vector<PricingLine>& lines)
+{
+    std::map<std::string, std::vector<size_t>> groups;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const PricingLine& l = lines[i];
+        const std::string key = l.rule == LineRule::Set       ? "set " + std::to_string(l.setNumber)
+                                : l.rule == LineRule::Stands ? "line " + std::to_string(i)
+                                                              : "item " + l.code.toStdString();
+        groups[key].push_back(i);
+    }
+    std::vector<std::vector<size_t>> queues;
+    for (auto& [key, q] : groups)
+        queues.push_back(q);
+    std::vector<size_t> next(queues.size(), 0);
+    std::vector<size_t> order;
+    while (order.size() < lines.size()) {
+        const size_t q = random() % queues.size();
+        if (next[q] < queues[q].size())
+            order.push_back(queues[q][next[q]++]);
+    }
+    return order;
+}
+
+// Each line's price and GST as bits, in the docket's own order.
+std::vector<uint64_t> bitsOf(const std::vector<PricedLine>& priced, const std::vector<size_t>& order)
+{
+    std::vector<uint64_t> out(priced.size() * 2);
+    for (size_t k = 0; k < priced.size(); ++k) {
+        out[order[k] * 2] = std::bit_cast<uint64_t>(priced[k].netPrice);
+        out[order[k] * 2 + 1] = std::bit_cast<uint64_t>(priced[k].gstAmt);
+    }
+    return out;
+}
+
+std::vector<size_t> inOrder(size_t n)
+{
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    return order;
+}
+
+// The failures of a run of dockets, each priced as it stands and in other
+// orders, after other dockets of several sizes.
+std::vector<std::string> runDockets(uint32_t seed, int dockets, int& differing)
+{
+    const GstRule gst{true, 15};
+    std::mt19937 random(seed);
+    std::vector<std::string> failures;
+    differing = 0;
+    for (int d = 0; d < dockets && failures.size() < 10; ++d) {
+        // Short dockets, and long ones with many lines to each item: past
+        // the length a sort keeps equal keys in their order by chance.
+        const std::vector<PricingLine> lines = randomDocket(random, 1 + int(random() % (d % 3 == 0 ? 48 : 14)));
+        const std::vector<uint64_t> first = bitsOf(priceDocket(lines, gst), inOrder(lines.size()));
+        // The pricing moved something on most dockets: the run tests pricing, not copying.
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (std::bit_cast<uint64_t>(lines[i].amount) != first[i * 2]) {
+                ++differing;
+                break;
+            }
+        for (int turn = 0; turn < 3; ++turn) {
+            // Another docket first, larger or smaller.
+            (void)priceDocket(randomDocket(random, int(random() % 30)), gst);
+            const std::vector<size_t> order = interleaving(random, lines);
+            std::vector<PricingLine> moved;
+            for (size_t i : order)
+                moved.push_back(lines[i]);
+            if (bitsOf(priceDocket(moved, gst), order) != first) {
+                std::string text = "seed " + std::to_string(seed) + " docket " + std::to_string(d) + ": order";
+                for (size_t i : order)
+                    text += " " + std::to_string(i);
+                failures.push_back(text + " prices a line otherwise");
+            }
+        }
+        if (bitsOf(priceDocket(lines, gst), inOrder(lines.size())) != first)
+            failures.push_back("seed " + std::to_string(seed) + " docket " + std::to_string(d)
+                               + ": priced again as it stands, priced otherwise");
+    }
+    return failures;
+}
+
+TEST(DocketPricingOrder, EachLineIsPricedTheSameWhateverStandsBetweenAndCameBefore)
+{
+    int differing = 0;
+    const std::vector<std::string> failures = runDockets(98, 2000, differing);
+    EXPECT_TRUE(failures.empty()) << failures.size() << " dockets priced otherwise, the first: " << failures.front();
+    EXPECT_GT(differing, 400);
+}
+
+TEST(DocketPricingOrder, TwoThreadsPricingAtOnceEachPriceAsAlone)
+{
+    std::vector<std::string> mine;
+    std::vector<std::string> theirs;
+    int differingMine = 0;
+    int differingTheirs = 0;
+    std::thread other([&] { theirs = runDockets(11, 1000, differingTheirs); });
+    mine = runDockets(12, 1000, differingMine);
+    other.join();
+    EXPECT_TRUE(mine.empty()) << mine.size() << " dockets priced otherwise, the first: " << mine.front();
+    EXPECT_TRUE(theirs.empty()) << theirs.size() << " dockets priced otherwise, the first: " << theirs.front();
+    EXPECT_GT(differingMine, 200);
+    EXPECT_GT(differingTheirs, 200);
+}
+
+} // namespace docket_pricing_order_test

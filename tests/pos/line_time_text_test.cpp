@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using brindle::pos::longTimeText;
 
 namespace {
@@ -42,6 +44,34 @@ TEST(LineTimeText, ATimeThatIsNoTimeReadsAsQtFormatsIt)
     longTimeText(QTime(8, 0, 0));
     EXPECT_EQ(longTimeText(QTime()), madeAfresh(QTime()));
     EXPECT_EQ(longTimeText(QTime(8, 0, 0)).toStdString(), madeAfresh(QTime(8, 0, 0)).toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// Two sessions on threads of their own, each with its own clock (one going
+// forward a few hundred milliseconds at a time, the other back and across
+// midnight): every text is its own time's, whatever the other thread made.
+TEST(LineTimeText, TwoThreadsWithTheirOwnClocksEachReadTheirOwnTimes)
+{
+    const auto run = [](int startMs, int stepMs, int count, int& wrong) {
+        wrong = 0;
+        int ms = startMs;
+        for (int i = 0; i < count; ++i) {
+            const QTime t = QTime::fromMSecsSinceStartOfDay(ms);
+            if (longTimeText(t) != madeAfresh(t))
+                ++wrong;
+            ms = ((ms + stepMs) % 86'400'000 + 86'400'000) % 86'400'000;
+        }
+    };
+    int wrongForward = -1;
+    int wrongBack = -1;
+    std::thread forward([&] { run(9 * 3'600'000, 370, 4000, wrongForward); });
+    run(30'000, -730, 4000, wrongBack);
+    forward.join();
+    EXPECT_EQ(wrongForward, 0);
+    EXPECT_EQ(wrongBack, 0);
 }
 
 } // namespace
