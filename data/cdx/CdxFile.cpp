@@ -654,6 +654,16 @@ void CdxFile::commitAfresh()
         markDamaged_ = false;
         loaded_ = false;
     }
+    // The length it leaves, as a commit notes it: a file another program
+    // builds again to this counter and free list head is then found by its
+    // length at the next lock.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) {
+        knownEnd_ = static_cast<uint64_t>(st.st_size);
+        endVersion_ = version_;
+        endFree_ = freeHead_;
+        endKnown_ = loaded_;
+    }
     inTxn_ = false;
     headerChanged_ = false;
     truncate_ = false;
