@@ -317,6 +317,7 @@ CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
 void CdxFile::openTxn(bool repair)
 {
     quietValid_ = false;
+    tookEmpty_ = false;
     // The file's length, where new pages go: as the file system tells it
     // under the lock (see sync).
     auto fileSize = [this] {
@@ -409,6 +410,7 @@ void CdxFile::forgetFile(bool repair)
     mendRecords_.clear();
     if (!repair)
         throw DataError("The index file " + path_ + " of table " + label_ + " is empty; a re-index rebuilds it.");
+    tookEmpty_ = true;
 }
 
 void CdxFile::mend()
@@ -482,6 +484,14 @@ void CdxFile::WriteTxn::commit()
 void CdxFile::abort()
 {
     quietValid_ = false;
+    if (tookEmpty_) {
+        // The file is still empty: the tags this repair built there are
+        // nowhere, and the definitions kept for the next one stay as they
+        // were.
+        tags_.clear();
+        ++tagGeneration_;
+        tookEmpty_ = false;
+    }
     endKnown_ = false;
     afreshFrom_ = 0;
     dirty_.clear();
