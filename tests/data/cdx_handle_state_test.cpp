@@ -673,3 +673,67 @@ TEST_F(CdxHandleStateTest, ARepairOfAnEmptiedFileGivenUpLeavesEveryTagToTheNext)
     for (const char* t : {"J", "K", "L"})
         EXPECT_EQ(freshEntries(path(), t), rows(t, 20)) << t;
 }
+
+// The change counter wraps past its highest value: a handle that read the
+// file at the highest value finds the change that brought it round to
+// zero, under the lock and without it.
+TEST_F(CdxHandleStateTest, ACounterWrappingRoundIsAChangeLikeAnyOther)
+{
+    const std::vector<Entry> old = rows("OLD", 600);
+    auto writer = lane(old);
+    // Another program sets the counter to its highest value.
+    auto counterToTop = [&] {
+        return inOtherProcess([&] {
+            const int fd = ::open(path().c_str(), O_RDWR);
+            const uint8_t top[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            const bool put = fd >= 0 && ::pwrite(fd, top, 4, 8) == 4;
+            if (fd >= 0)
+                ::close(fd);
+            if (!put)
+                throw DataError("cannot set the counter");
+        });
+    };
+    ASSERT_TRUE(counterToTop());
+    const std::string added = key("NEW1");
+    const bool quietFlags[] = {false, true};
+    for (const bool quiet : quietFlags) {
+        SCOPED_TRACE(quiet ? "read without the lock" : "read under the lock");
+        try {
+            CdxFile reader(path(), "T", nullptr, false);
+            auto look = [&] {
+                const int tag = reader.findTag("K");
+                const Cursor at = reader.lowerBound(tag, bytes(added), 0);
+                return !at.atEnd() && std::memcmp(reader.keyAt(tag, at), added.data(), kLen) == 0;
+            };
+            {
+                CdxFile::ReadLock lock(reader);
+                ASSERT_EQ(reader.changeCounter(), 0xFFFFFFFFu);
+                EXPECT_FALSE(look());
+            }
+            EXPECT_FALSE(reader.readQuietly(look));
+            {
+                CdxFile::WriteTxn txn(*writer);
+                ASSERT_EQ(writer->changeCounter(), 0xFFFFFFFFu);
+                writer->insertKey(writer->findTag("K"), bytes(added), 7777);
+                txn.commit();
+            }
+            ASSERT_EQ(writer->changeCounter(), 0u);
+            if (quiet) {
+                EXPECT_TRUE(reader.readQuietly(look));
+            } else {
+                CdxFile::ReadLock lock(reader);
+                EXPECT_EQ(reader.changeCounter(), 0u);
+                EXPECT_TRUE(look());
+            }
+            // Back to the highest value for the next round.
+            {
+                CdxFile::WriteTxn txn(*writer);
+                ASSERT_TRUE(writer->removeKey(writer->findTag("K"), bytes(added), 7777));
+                txn.commit();
+            }
+            ASSERT_TRUE(counterToTop());
+        } catch (const DataError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
