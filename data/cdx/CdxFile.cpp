@@ -317,6 +317,7 @@ CdxFile::WriteTxn::WriteTxn(CdxFile& f, bool repair) : f_(f)
 void CdxFile::openTxn(bool repair)
 {
     quietValid_ = false;
+    tookEmpty_ = false;
     // The file's length, where new pages go: as the file system tells it
     // under the lock (see sync).
     auto fileSize = [this] {
@@ -409,6 +410,7 @@ void CdxFile::forgetFile(bool repair)
     mendRecords_.clear();
     if (!repair)
         throw DataError("The index file " + path_ + " of table " + label_ + " is empty; a re-index rebuilds it.");
+    tookEmpty_ = true;
 }
 
 void CdxFile::mend()
@@ -482,6 +484,14 @@ void CdxFile::WriteTxn::commit()
 void CdxFile::abort()
 {
     quietValid_ = false;
+    if (tookEmpty_) {
+        // The file is still empty: the tags this repair built there are
+        // nowhere, and the definitions kept for the next one stay as they
+        // were.
+        tags_.clear();
+        ++tagGeneration_;
+        tookEmpty_ = false;
+    }
     endKnown_ = false;
     afreshFrom_ = 0;
     dirty_.clear();
@@ -653,6 +663,16 @@ void CdxFile::commitAfresh()
     if (markDamaged_) {
         markDamaged_ = false;
         loaded_ = false;
+    }
+    // The length it leaves, as a commit notes it: a file another program
+    // builds again to this counter and free list head is then found by its
+    // length at the next lock.
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) {
+        knownEnd_ = static_cast<uint64_t>(st.st_size);
+        endVersion_ = version_;
+        endFree_ = freeHead_;
+        endKnown_ = loaded_;
     }
     inTxn_ = false;
     headerChanged_ = false;

@@ -517,6 +517,7 @@ private:
     // Pending writes of the open transaction.
     std::map<uint32_t, std::vector<uint8_t>> dirty_;
     bool inTxn_ = false;
+    bool tookEmpty_ = false;   // this transaction is a repair that took an empty file as a new index
     bool headerChanged_ = false;
     uint64_t fileEnd_ = 0;
     // The file's length as this object last knew it (read under its last

@@ -379,7 +379,10 @@ std::unique_ptr<TableIndex> openCompoundIndex(const TableIndexContext& ctx)
         ix->setProblem("The index file " + path + " of table " + ctx.tableName + " is missing" + remedy());
         return ix;
     }
-    auto ix = std::make_unique<CdxTableIndex>(ctx, path, false);
+    // A re-index takes a file another program emptied as a new one, as it
+    // takes a missing one: its tags are built again there.
+    const bool emptied = t_repairing && QFileInfo(QString::fromStdString(path)).size() == 0;
+    auto ix = std::make_unique<CdxTableIndex>(ctx, path, emptied);
     if (t_repairing || ctx.toBeRebuilt)
         return ix;
     std::optional<std::string> problem;

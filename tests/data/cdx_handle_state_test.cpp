@@ -442,3 +442,298 @@ TEST_F(CdxHandleStateTest, AChangeSlotClearedBeforeANestedReadLockStaysCleared)
     EXPECT_TRUE(g.recordsBeingChanged().empty());
     EXPECT_EQ(g.countKeys(g.findTag("K")), 51u);
 }
+
+// After this handle built its tags afresh (a re-index that leaves the old
+// pages as a free list), another program empties the file and builds it
+// again the same way, its counter and free list head brought to stand where
+// ours stand, its length not ours.  Our next locked read and our next
+// change must be of the new file.
+TEST_F(CdxHandleStateTest, AFileReplacedAfterOurOwnReindexIsReadAsTheNewFile)
+{
+    const std::vector<Entry> old = rows("OLD", 2000);
+    const std::vector<Entry> fresh = rows("NEW", 700, 5000);
+    const bool writeFirst[] = {false, true};
+    for (const bool write : writeFirst) {
+        SCOPED_TRACE(write ? "write first" : "locked read first");
+        try {
+            std::remove(path().c_str());
+            auto ours = lane(old);
+            {
+                CdxFile::WriteTxn txn(*ours, true);
+                ours->resetTagsAfresh();
+                ours->addTag("K", "K", kLen, ' ', false, old);
+                txn.commit();
+            }
+            const uint32_t ourCounter = ours->changeCounter();
+            const uint32_t ourFree = headerWord(path(), 4);
+            ASSERT_NE(ourFree, kNoPage) << "the old pages are a free list";
+            struct stat ourLength {};
+            ASSERT_EQ(::stat(path().c_str(), &ourLength), 0);
+            ASSERT_TRUE(inOtherProcess([&] {
+                truncateTo(path(), 0);
+                CdxFile other(path(), "T", nullptr, true);
+                {
+                    CdxFile::WriteTxn txn(other);
+                    other.addTag("K", "K", kLen, ' ', false, fresh);
+                    txn.commit();
+                }
+                {
+                    CdxFile::WriteTxn txn(other, true);
+                    other.resetTagsAfresh();
+                    other.addTag("K", "K", kLen, ' ', false, fresh);
+                    txn.commit();
+                }
+                // Header-only changes, each moving the counter on.
+                for (uint32_t turn = 1; other.changeCounter() < ourCounter && turn < 100; ++turn) {
+                    CdxFile::WriteTxn txn(other);
+                    other.setRecordStamp(turn);
+                    txn.commit();
+                }
+                if (other.changeCounter() != ourCounter)
+                    throw DataError("counter passed ours");
+            }));
+            ASSERT_EQ(headerWord(path(), 4), ourFree) << "free list head as ours";
+            struct stat theirs {};
+            ASSERT_EQ(::stat(path().c_str(), &theirs), 0);
+            ASSERT_NE(theirs.st_size, ourLength.st_size);
+            const std::string probe = fresh[350].first;
+            auto look = [&] {
+                const int tag = ours->findTag("K");
+                const Cursor at = ours->lowerBound(tag, bytes(probe), 0);
+                return at.atEnd() ? Entry{} : Entry{std::string(reinterpret_cast<const char*>(ours->keyAt(tag, at)), kLen),
+                                                    ours->recnoAt(tag, at)};
+            };
+            if (!write) {
+                CdxFile::ReadLock lock(*ours);
+                EXPECT_EQ(look(), fresh[350]);
+                EXPECT_EQ(ours->countKeys(ours->findTag("K")), fresh.size());
+            }
+            {
+                CdxFile::WriteTxn txn(*ours);
+                ours->insertKey(ours->findTag("K"), bytes(key("NEW2")), 9999);
+                EXPECT_EQ(look(), fresh[350]);
+                txn.commit();
+            }
+            std::vector<Entry> want = fresh;
+            want.push_back({key("NEW2"), 9999});
+            std::sort(want.begin(), want.end());
+            EXPECT_EQ(freshEntries(path(), "K"), want);
+        } catch (const DataError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+// A transaction that frees pages (keys removed, a tag dropped) and takes
+// read locks inside itself must go on from the free list as it made it: it
+// leaves the same file, to the byte, as the same transaction without them.
+// One given up after such a lock leaves the file, and what the handle reads
+// next, as they were before it.
+TEST_F(CdxHandleStateTest, PagesFreedBeforeANestedReadLockAreTakenOnceAfterIt)
+{
+    const std::vector<Entry> k = rows("K", 3000);
+    const std::vector<Entry> j = rows("J", 1500, 4000);
+    const std::vector<Entry> q = rows("Q", 2500, 8000);
+    // The file the transaction leaves, after more changes through the same
+    // handle (a page used twice shows as keys lost there).
+    auto run = [&](const std::string& file, bool nested, bool abandon) {
+        CdxFile f(file, "T", nullptr, true);
+        {
+            CdxFile::WriteTxn txn(f);
+            f.addTag("K", "K", kLen, ' ', false, k);
+            f.addTag("J", "J", kLen, ' ', false, j);
+            txn.commit();
+        }
+        const uint32_t freeBefore = headerWord(file, 4);
+        try {
+            CdxFile::WriteTxn txn(f);
+            for (size_t i = 500; i < k.size(); ++i)
+                if (!f.removeKey(f.findTag("K"), bytes(k[i].first), k[i].second))
+                    ADD_FAILURE() << "key " << i << " not found";
+            EXPECT_TRUE(f.dropTag("J"));
+            if (nested) {
+                CdxFile::ReadLock lock(f);
+                EXPECT_EQ(f.findTag("J"), -1);
+                EXPECT_EQ(f.countKeys(f.findTag("K")), 500u);
+            }
+            for (const Entry& e : q)
+                f.insertKey(f.findTag("K"), bytes(e.first), e.second);
+            if (nested) {
+                CdxFile::ReadLock lock(f);
+                EXPECT_EQ(f.countKeys(f.findTag("K")), 3000u);
+            }
+            f.addTag("M", "M", kLen, ' ', false, rows("M", 300));
+            if (abandon)
+                throw DataError("given up");
+            txn.commit();
+        } catch (const DataError& e) {
+            EXPECT_TRUE(abandon) << e.what();
+        }
+        std::vector<Entry> wantK;
+        if (abandon) {
+            wantK = k;
+            EXPECT_EQ(headerWord(file, 4), freeBefore);
+            CdxFile::ReadLock lock(f);
+            EXPECT_EQ(f.findTag("M"), -1);
+            EXPECT_GE(f.findTag("J"), 0);
+            if (f.findTag("J") >= 0)
+                EXPECT_EQ(f.entries(f.findTag("J")), j);
+            EXPECT_EQ(f.entries(f.findTag("K")), k);
+        } else {
+            wantK.assign(k.begin(), k.begin() + 500);
+            wantK.insert(wantK.end(), q.begin(), q.end());
+            std::sort(wantK.begin(), wantK.end());
+        }
+        EXPECT_EQ(freshEntries(file, "K"), wantK);
+        {
+            CdxFile::WriteTxn txn(f);
+            for (uint32_t i = 0; i < 800; ++i) {
+                const Entry e{key("Z" + std::to_string(100000 + i)), 30000 + i};
+                f.insertKey(f.findTag("K"), bytes(e.first), e.second);
+                wantK.push_back(e);
+            }
+            txn.commit();
+        }
+        std::sort(wantK.begin(), wantK.end());
+        EXPECT_EQ(freshEntries(file, "K"), wantK);
+        if (abandon)
+            EXPECT_EQ(freshEntries(file, "J"), j);
+        else
+            EXPECT_EQ(freshEntries(file, "M"), rows("M", 300));
+        const int fd = ::open(file.c_str(), O_RDONLY);
+        std::string bytesOf;
+        char buf[4096];
+        for (ssize_t n; fd >= 0 && (n = ::read(fd, buf, sizeof buf)) > 0;)
+            bytesOf.append(buf, size_t(n));
+        if (fd >= 0)
+            ::close(fd);
+        return bytesOf;
+    };
+    const bool giveUp[] = {false, true};
+    for (const bool abandon : giveUp) {
+        SCOPED_TRACE(abandon ? "given up" : "committed");
+        try {
+            const std::string plainFile = dir.filePath(abandon ? "p1.cdx" : "p0.cdx").toStdString();
+            const std::string nestedFile = dir.filePath(abandon ? "n1.cdx" : "n0.cdx").toStdString();
+            const std::string plain = run(plainFile, false, abandon);
+            const std::string nested = run(nestedFile, true, abandon);
+            ASSERT_GT(plain.size(), 1024u);
+            EXPECT_EQ(nested.size(), plain.size());
+            EXPECT_TRUE(nested == plain) << "the files differ";
+        } catch (const DataError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+// A repair of an emptied file that is given up before its commit leaves the
+// file empty; the next repair still has every old tag's definition to build
+// again, however many tags there were.
+TEST_F(CdxHandleStateTest, ARepairOfAnEmptiedFileGivenUpLeavesEveryTagToTheNext)
+{
+    const std::vector<Entry> old = rows("OLD", 400);
+    auto ours = lane(old);
+    {
+        CdxFile::WriteTxn txn(*ours);
+        ours->addTag("J", "J", kLen, ' ', false, rows("J", 50));
+        ours->addTag("L", "L", kLen, ' ', false, rows("L", 60));
+        txn.commit();
+    }
+    ASSERT_TRUE(inOtherProcess([&] { truncateTo(path(), 0); }));
+    EXPECT_THROW({ CdxFile::ReadLock lock(*ours); }, DataError);
+    EXPECT_THROW({ CdxFile::WriteTxn txn(*ours); }, DataError);
+    auto names = [](const std::vector<TagInfo>& tags) {
+        std::set<std::string> out;
+        for (const TagInfo& t : tags)
+            out.insert(t.name);
+        return out;
+    };
+    const std::set<std::string> all{"J", "K", "L"};
+    {
+        CdxFile::WriteTxn txn(*ours, true);
+        EXPECT_TRUE(ours->tags().empty());
+        EXPECT_EQ(names(ours->salvagedTags()), all);
+        ours->resetFile();
+        ours->addTag("J", "J", kLen, ' ', false, rows("J", 50));
+        // given up: no commit
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0);
+    {
+        CdxFile::WriteTxn txn(*ours, true);
+        EXPECT_TRUE(ours->tags().empty());
+        EXPECT_EQ(names(ours->salvagedTags()), all);
+        const std::vector<TagInfo> defs = ours->salvagedTags();
+        ours->resetFile();
+        for (const TagInfo& d : defs)
+            ours->addTag(d, rows(d.name, 20));
+        txn.commit();
+    }
+    for (const char* t : {"J", "K", "L"})
+        EXPECT_EQ(freshEntries(path(), t), rows(t, 20)) << t;
+}
+
+// The change counter wraps past its highest value: a handle that read the
+// file at the highest value finds the change that brought it round to
+// zero, under the lock and without it.
+TEST_F(CdxHandleStateTest, ACounterWrappingRoundIsAChangeLikeAnyOther)
+{
+    const std::vector<Entry> old = rows("OLD", 600);
+    auto writer = lane(old);
+    // Another program sets the counter to its highest value.
+    auto counterToTop = [&] {
+        return inOtherProcess([&] {
+            const int fd = ::open(path().c_str(), O_RDWR);
+            const uint8_t top[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            const bool put = fd >= 0 && ::pwrite(fd, top, 4, 8) == 4;
+            if (fd >= 0)
+                ::close(fd);
+            if (!put)
+                throw DataError("cannot set the counter");
+        });
+    };
+    ASSERT_TRUE(counterToTop());
+    const std::string added = key("NEW1");
+    const bool quietFlags[] = {false, true};
+    for (const bool quiet : quietFlags) {
+        SCOPED_TRACE(quiet ? "read without the lock" : "read under the lock");
+        try {
+            CdxFile reader(path(), "T", nullptr, false);
+            auto look = [&] {
+                const int tag = reader.findTag("K");
+                const Cursor at = reader.lowerBound(tag, bytes(added), 0);
+                return !at.atEnd() && std::memcmp(reader.keyAt(tag, at), added.data(), kLen) == 0;
+            };
+            {
+                CdxFile::ReadLock lock(reader);
+                ASSERT_EQ(reader.changeCounter(), 0xFFFFFFFFu);
+                EXPECT_FALSE(look());
+            }
+            EXPECT_FALSE(reader.readQuietly(look));
+            {
+                CdxFile::WriteTxn txn(*writer);
+                ASSERT_EQ(writer->changeCounter(), 0xFFFFFFFFu);
+                writer->insertKey(writer->findTag("K"), bytes(added), 7777);
+                txn.commit();
+            }
+            ASSERT_EQ(writer->changeCounter(), 0u);
+            if (quiet) {
+                EXPECT_TRUE(reader.readQuietly(look));
+            } else {
+                CdxFile::ReadLock lock(reader);
+                EXPECT_EQ(reader.changeCounter(), 0u);
+                EXPECT_TRUE(look());
+            }
+            // Back to the highest value for the next round.
+            {
+                CdxFile::WriteTxn txn(*writer);
+                ASSERT_TRUE(writer->removeKey(writer->findTag("K"), bytes(added), 7777));
+                txn.commit();
+            }
+            ASSERT_TRUE(counterToTop());
+        } catch (const DataError& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}

@@ -446,6 +446,68 @@ TEST_F(CdxLanesTest, AnIndexCopiedOverWhileALaneKeepsASeeksAnswerGivesTheFreshAn
     EXPECT_THROW(t.seek({"A"}), DataError);
 }
 
+// Another lane empties the index file under a lane that has the table
+// open.  That lane's next row is refused with the re-index remedy and puts
+// nothing into the empty file; the table's rows stay as they were; a
+// re-index builds every tag, and the table is read and added to by its
+// keys again.
+TEST_F(CdxLanesTest, AnIndexEmptiedByAnotherLaneIsNotWrittenUntilAReindex)
+{
+    Table t;
+    t.open(folder, "Materials");
+    add(t, "B", 2);
+    add(t, "A", 1);
+    t.setOrder("MATCODE");
+    ASSERT_TRUE(t.seek({"B"}));
+    ASSERT_EQ(brindle::testing::inAnotherLane([this] {
+                  if (::truncate(cdxPath().c_str(), 0) != 0)
+                      throw DataError("cannot empty the index");
+              }),
+              "done");
+    try {
+        add(t, "C", 3);
+        ADD_FAILURE() << "a row was keyed into an emptied index";
+    } catch (const DataError& e) {
+        EXPECT_NE(std::string(e.what()).find("re-index"), std::string::npos) << e.what();
+        t.cancel();
+    }
+    EXPECT_EQ(fileBytes(cdxPath()).size(), 0u);
+    const uint32_t rows = t.recordCount();
+    ASSERT_GE(rows, 2u);
+    t.setOrder("");
+    QStringList stored;
+    for (uint32_t r = 1; r <= rows; ++r) {
+        t.goTo(r);
+        stored << t.field("MATCODE").asString();
+    }
+    EXPECT_EQ(stored.mid(0, 2), QStringList({"B", "A"}));
+    t.close();   // (a re-index has the table to itself)
+    reindexTable(folder, "Materials", {"MATCODE", "PRICE"});
+    stored.sort();
+    {
+        Table fresh;
+        fresh.open(folder, "Materials");
+        fresh.setOrder("MATCODE");
+        EXPECT_EQ(walk(fresh), stored);
+        fresh.setOrder("PRICE");
+        ASSERT_TRUE(fresh.seek({2.0}));
+        EXPECT_EQ(fresh.field("MATCODE").asString(), "B");
+    }
+    t.open(folder, "Materials");
+    t.setOrder("MATCODE");
+    ASSERT_TRUE(t.seek({"A"}));
+    EXPECT_EQ(t.recNo(), 2u);
+    add(t, "D", 4);
+    stored << "D";
+    Table fresh;
+    fresh.open(folder, "Materials");
+    fresh.setOrder("MATCODE");
+    EXPECT_EQ(walk(fresh), stored);
+    fresh.setOrder("PRICE");
+    ASSERT_TRUE(fresh.seek({4.0}));
+    EXPECT_EQ(fresh.field("MATCODE").asString(), "D");
+}
+
 // A flush syncs the index only between two lanes' changes: synced beside a
 // change, the disk could keep the header of the change before it with some
 // of this change's pages (a tag short of keys after a power cut, and whole
