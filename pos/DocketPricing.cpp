@@ -260,33 +260,28 @@ std::vector<PricedLine> priceDocket(const std::vector<PricingLine>& lines, const
     for (size_t i = 0; i < lines.size(); ++i)
         if (itemLine(lines[i]))
             byGroup.push_back(i);
+    // A set by its number, any other line by its item's code: below 0, 0
+    // (one group) or above 0.
     const auto keyOrder = [&](size_t a, size_t b) {
         const PricingLine& x = lines[a];
         const PricingLine& y = lines[b];
         const bool xSet = x.rule == LineRule::Set;
         const bool ySet = y.rule == LineRule::Set;
         if (xSet != ySet)
-            return xSet < ySet;
-        if (xSet) {
-            if (x.setNumber != y.setNumber)
-                return x.setNumber < y.setNumber;
-        } else if (const int c = QString::compare(x.code, y.code); c != 0) {
-            return c < 0;
-        }
-        return a < b;
+            return xSet ? 1 : -1;
+        if (xSet)
+            return x.setNumber < y.setNumber ? -1 : x.setNumber > y.setNumber ? 1 : 0;
+        return QString::compare(x.code, y.code);
     };
-    std::sort(byGroup.begin(), byGroup.end(), keyOrder);
+    std::sort(byGroup.begin(), byGroup.end(), [&](size_t a, size_t b) {
+        const int c = keyOrder(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
     size_t used = 0;
     for (size_t k = 0; k < byGroup.size(); ++k) {
         const size_t i = byGroup[k];
         const PricingLine& l = lines[i];
-        bool sameGroup = false;
-        if (k > 0) {
-            const PricingLine& p = lines[byGroup[k - 1]];
-            const bool set = l.rule == LineRule::Set;
-            sameGroup = (p.rule == LineRule::Set) == set && (set ? p.setNumber == l.setNumber : p.code == l.code);
-        }
-        if (!sameGroup) {
+        if (k == 0 || keyOrder(byGroup[k - 1], i) != 0) {
             if (used == groups.size())
                 groups.emplace_back();
             Group& fresh = groups[used++];
