@@ -242,9 +242,9 @@ bool lockPart(int fd)
     }
 }
 
-// Removes the new files of journals named prefix* in folder that no writer
-// holds; those of a writer at work are left to it.
-void removeLeftParts(const QString& folder, const QString& prefix)
+} // namespace
+
+void removeLeftJournalParts(const QString& folder, const QString& prefix)
 {
     const QDir dir(folder);
     for (const QString& name : dir.entryList({prefix + QStringLiteral("*") + kPlanPartSuffix}, QDir::Files | QDir::Hidden)) {
@@ -262,13 +262,11 @@ void removeLeftParts(const QString& folder, const QString& prefix)
     }
 }
 
-} // namespace
-
 void writeJournalFile(const QString& path, const QByteArray& mark, const QByteArray& payload)
 {
     const QString folder = QFileInfo(path).absolutePath();
     const QByteArray folderName = QFile::encodeName(folder), target = QFile::encodeName(path);
-    removeLeftParts(folder, QFileInfo(path).fileName() + QLatin1Char('.'));
+    removeLeftJournalParts(folder, QFileInfo(path).fileName() + QLatin1Char('.'));
     // The new file is made without a name, locked, written, and only then
     // given its name: no lane looking for left files sees it unlocked.
     // Where the file system makes no file without a name, it is made by
@@ -320,11 +318,6 @@ void writeJournalFile(const QString& path, const QByteArray& mark, const QByteAr
         break;
     }
     syncFolderEntries(folder);
-}
-
-void removeLeftJournalParts(const QString& folder, const QString& namePrefix)
-{
-    removeLeftParts(folder, namePrefix);
 }
 
 std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByteArray>& marks, bool unframedBefore,
