@@ -8,8 +8,6 @@
 #include "data/dbf/TableFiles.h"
 #include "data/dbf/TextCodec.h"
 
-#include <QHash>
-
 #include <array>
 #include <atomic>
 #include <functional>
