@@ -104,6 +104,28 @@ std::optional<HeldRequest> heldFor(const HeldRequestFile& ledger, const Exchange
     return std::nullopt;
 }
 
+// The answer a ("e") noted as the result of the request the ledger holds
+// for the folder, written (synced) before anything else is done with it:
+// the answer file goes only once this is true, so a lane stopped between
+// the two finds the result in its ledger at the next start, and a stop
+// before it finds the answer file.  True when the ledger holds that result
+// (or no request for the folder to note it in); false when it could not
+// be written.
+bool noteInLedger(const HeldRequestFile& ledger, const ExchangeFolder& folder, const Answer& a)
+{
+    if (a.type != 'e')
+        return true;
+    std::optional<HeldRequest> r = heldFor(ledger, folder);
+    if (!r || r->damaged)
+        return true;
+    const HeldRequest::Result result =
+        approvedCode(a.code) ? HeldRequest::Result::Approved : HeldRequest::Result::Declined;
+    if (r->result == result)
+        return true;
+    r->result = result;
+    return ledger.write(*r);
+}
+
 } // namespace
 
 QString heldInFolderText(const HeldRequest& r)
@@ -240,15 +262,22 @@ bool NzEftposTender::settleAnswered(bool approved, const Answer* a)
 {
     const HeldRequest held = *earlier_;
     host->trace(held.describe() + (approved ? QStringLiteral(": approved") : QStringLiteral(": declined")));
+    // The answer read from the folder is noted first: whatever its
+    // settling does, a stop before it is done settles it again.
+    const bool noted = !a || noteInLedger(ledger_, folder_, *a);
+    const auto answerRead = [&] {
+        if (noted)
+            folder_.remove("TXN.OUT");
+    };
     const HeldSettling settling = settleHeld(held, approved, tenderNow(), true);
     waitEarlier_ = false;
     switch (settling.step) {
     case HeldSettling::Step::Released:
-        folder_.remove("TXN.OUT");
+        answerRead();
         releaseHeld();
         return false;   // this tender's own request goes out
     case HeldSettling::Step::ReversalDone:
-        folder_.remove("TXN.OUT");
+        answerRead();
         releaseHeld();
         host->requestNotSent();
         host->stopPoll();
@@ -269,7 +298,7 @@ bool NzEftposTender::settleAnswered(bool approved, const Answer* a)
         return true;
     }
     case HeldSettling::Step::KeptCharged:
-        folder_.remove("TXN.OUT");
+        answerRead();
         releaseHeld();
         host->requestNotSent();
         host->stopPoll();
@@ -280,7 +309,7 @@ bool NzEftposTender::settleAnswered(bool approved, const Answer* a)
     case HeldSettling::Step::Reverse:
         break;
     }
-    folder_.remove("TXN.OUT");
+    answerRead();
     host->requestNotSent();
     platform::dialogs().showMessage(HeldText::approvedLate(held));
     HeldRequest reversal = held;
@@ -428,12 +457,13 @@ bool NzEftposTender::poll(bool reprinting)
         if (folder_.exists() && !folder_.has("TXN.INP") && !folder_.has("TXN.OUT") && !folder_.has("TXN.BSY"))
             folder_.writeRequest(lastTransactionRecord());
         if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && (a->type == 't' || a->type == 'e')) {
-            folder_.remove("TXN.OUT");
             recovering_ = false;
             if (a->type == 'e') {
-                // The answer to the request the client took: this one's.
+                // The answer to the request the client took: this one's
+                // (noted before it goes).
                 answer(*a);
             } else {
+                folder_.remove("TXN.OUT");
                 // The client is there and idle, but its last transaction
                 // names no docket: it may be an earlier sale's (the request
                 // lost before it was worked on), so it settles nothing.
@@ -504,13 +534,21 @@ void NzEftposTender::answer(const Answer& a)
     const QString text = a.text.trimmed();
     const bool reversal = host->reversing();
     const bool approvedPrinted = approvedPrintedCode(code);
+    // The result is noted in the ledger (synced) before the answer file
+    // goes, and the file before the result is folded and journalled: a
+    // lane stopped anywhere between finds the result at its next start,
+    // in the answer file, the ledger or the journal, and the docket's next
+    // "To pinpad" settles it once.  A ledger that cannot be written leaves
+    // the answer file for the request's next settling.
+    const bool noted = noteInLedger(ledger_, folder_, a);
     if (approvedCode(code)) {
         if (approvedPrinted && !printed_) {
             host->setSignatureRequired(code == QLatin1String("08"));
             printWaitingReceipt();
             printed_ = true;
         }
-        folder_.remove("TXN.OUT");
+        if (noted)
+            folder_.remove("TXN.OUT");
         host->stopPoll();
         awaiting_ = false;
         host->setTerminalMessages(reversal ? QStringLiteral("Payment reversed") : QStringLiteral("Click 'Accept F2'"),
@@ -530,7 +568,8 @@ void NzEftposTender::answer(const Answer& a)
     const QString shown = declineText(code, a.text);
     if (!shown.isEmpty())
         host->setTerminalMessages(shown, {});
-    folder_.remove("TXN.OUT");
+    if (noted)
+        folder_.remove("TXN.OUT");
     host->stopPoll();
     awaiting_ = false;
     if (reversal) {
@@ -594,12 +633,7 @@ QString NzEftposMain::heldThere() const
 
 void NzEftposMain::noteHeldAnswer(const Answer& a) const
 {
-    if (a.type != 'e')
-        return;
-    const HeldRequestFile ledger(platform::paths().programDir());
-    if (const auto entry = heldFor(ledger, folder()); entry && !entry->damaged)
-        ledger.noteResult(approvedCode(a.code) ? HeldRequest::Result::Approved : HeldRequest::Result::Declined,
-                          kProvider);
+    noteInLedger(HeldRequestFile(platform::paths().programDir()), folder(), a);
 }
 
 bool NzEftposMain::ClearOldTXNFiles()

@@ -27,7 +27,11 @@
 // stopped lane is settled by the next screen before anything else: its
 // answer in TXN.OUT is read (never deleted unread) and settled by the
 // rules every provider shares; a client still at work on it is waited on;
-// a request with no answer to come is let go only by the cashier.  The
+// a request with no answer to come is let go only by the cashier.  An
+// answer is noted in the ledger (synced) before TXN.OUT is deleted, and
+// TXN.OUT before the result is folded and journalled: a lane stopped at
+// any step finds the result in TXN.OUT, the ledger or its journal at the
+// next start, and it is recorded once.  The
 // folder stays the request's until then, beyond the screen and the lock:
 // the lane's claim (kClaimFile: the entry's id and the lane's program
 // folder) is written with the request and taken out only as its entry
