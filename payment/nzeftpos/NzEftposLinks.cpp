@@ -405,8 +405,24 @@ void NzEftposTender::letGoHeld()
 
 void NzEftposTender::lastReceipt()
 {
+    // While the ledger holds a request for the folder, its answer is
+    // there or coming: the last-transaction request would clear it away
+    // or be answered in its place.  Nothing is cleared or written; an
+    // answer already there is noted for the "To pinpad" that settles it.
+    if (const std::optional<HeldRequest> held = heldFor(ledger_, folder_)) {
+        if (const auto a = readAnswer(folder_.read("TXN.OUT")))
+            noteInLedger(ledger_, folder_, *a);
+        host->trace(QStringLiteral("no last transaction while the client may have ") + held->describe());
+        host->reprintFailed();
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(heldInFolderText(*held));
+        return;
+    }
+    if (!write(lastTransactionRecord(), true)) {
+        host->reprintFailed();
+        return;
+    }
     host->startPoll();
-    write(lastTransactionRecord(), true);
 }
 
 void NzEftposTender::startRecovery()
@@ -490,8 +506,18 @@ bool NzEftposTender::poll(bool reprinting)
         return true;
     }
     if (reprinting && !awaiting_) {
-        if (const auto a = readAnswer(folder_.read("TXN.OUT")))
+        if (const auto a = readAnswer(folder_.read("TXN.OUT"))) {
+            if (a->type == 'e' && heldFor(ledger_, folder_)) {
+                // The answer to the request the ledger holds, not the
+                // reprint's: noted, and left for the "To pinpad" that
+                // settles it.
+                noteInLedger(ledger_, folder_, *a);
+                host->stopPoll();
+                host->reprintDone();
+                return true;
+            }
             lastTransactionAnswer(*a);
+        }
         return true;
     }
     if (folder_.has("TXN.INP")) {

@@ -39,7 +39,9 @@
 // asks nothing there (its tender screen and its main menu alike), and
 // while the lane's own ledger holds a request for the folder its main menu
 // (logon, journal, last transaction) writes and clears nothing either, and
-// an answer it finds is noted in the ledger for the next screen.  No
+// an answer it finds is noted in the ledger for the next screen; the same
+// for the tender screen's "Last receipt", and a reprint's poll never takes
+// an answer ("e") to a request the ledger holds for its own.  No
 // reversal is written while another request may be with the client: its
 // unread answer would be overwritten, and the part paid stays paid.
 // Terminal receipts print on the lane's receipt printer.

@@ -898,6 +898,64 @@ TEST(NzEftposTender, TheLanesOwnLogonLeavesItsHeldRequestAndTheApproval)
     EXPECT_TRUE(menu.state.bLoggingOn);
 }
 
+// Regression: docket D's purchase was with the client when D's screen
+// closed.  On D's next screen the cashier pressed "Last receipt" to see
+// what the terminal did: with the client's approval already there, the
+// press cleared the folder (the approval deleted unread) and wrote the
+// last-transaction request; with the client still at work on the purchase,
+// the request was refused but the reprint's poll ran on, read the approval
+// when it came and deleted it, noting nothing.  Either way D's next "To
+// pinpad" could not settle the purchase: the card charged 10.00, recorded
+// nowhere.  While the ledger holds the request, "Last receipt" clears and
+// writes nothing (an approval there is noted in the ledger), and "To
+// pinpad" takes the approval.
+TEST(NzEftposTender, LastReceiptNeverTakesTheHeldRequestsApproval)
+{
+    for (const bool approvedBeforeThePress : {true, false}) {
+        SCOPED_TRACE(approvedBeforeThePress ? "approved before the press" : "approved after the press");
+        NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+        auto& lane = nz.lane;
+        const QString& folder = nz.folder;
+        ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+        nz.s.reset();   // D's screen closes with the purchase at the client
+        nz.client->kill();
+        const auto approve = [&] {
+            brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+        };
+        if (approvedBeforeThePress)
+            approve();
+        const HeldRequestFile ledger(lane.programDir);
+        const std::optional<HeldRequest> held = ledger.read();
+        ASSERT_TRUE(held.has_value());
+
+        auto again = lane.screen("NZEFTPOS", folder + "/", {});
+        again->AdvSmoothButton13Click();   // "Last receipt"
+        EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "no last-transaction request";
+        EXPECT_TRUE(lane.dialogs.texts().contains(nzeftpos::heldInFolderText(*held)))
+            << lane.dialogs.texts().join(" | ").toStdString();
+        EXPECT_FALSE(again->bReprint);
+        if (approvedBeforeThePress)
+            EXPECT_EQ(ledger.read()->result, HeldRequest::Result::Approved) << "the approval there is noted";
+        else
+            approve();
+        for (int k = 0; k < 20; ++k)
+            lane.step(150);
+        EXPECT_TRUE(QFile::exists(folder + "/TXN.OUT")) << "the approval is never deleted unread";
+
+        // D's "To pinpad" takes the approval: the one purchase pays it.
+        again->amounts.setText(1, "10.00");
+        again->BitBtn3Click();
+        for (int k = 0; k < 20 && !again->closed(); ++k)
+            lane.step(150);
+        ASSERT_TRUE(again->closed()) << again->edMessage.toStdString();
+        EXPECT_TRUE(again->amounts.bTranOk);
+        EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 10);
+        EXPECT_EQ(purchasesTaken(*nz.client), QList<qint64>{1000});
+        EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "no second purchase";
+        EXPECT_FALSE(ledger.read().has_value()) << "settled";
+    }
+}
+
 // One lane.  Regression: the client took the purchase and was slow; the
 // lane's recovery deleted its busy mark, "Result unknown." offered "To
 // pinpad", and a second purchase was written; the client then approved
