@@ -105,8 +105,7 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
     s.paymentsBefore = c.paymentsBefore;
 
     s.cashier = c.cashier;
-    s.saleTypeBefore = header.saleType;
-    s.tenderedBefore = header.tendered;
+    s.headerBefore = StoredSale::HeaderBefore::of(header);
     s.netAmt = header.netAmt;
     // The GST the postings kept: the sum of the lines' GST, none for GST-free
     // items or a tax-exempt docket (GST worked out again from NETAMT would

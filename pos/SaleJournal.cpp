@@ -129,11 +129,13 @@ QJsonObject toJson(StoredSale s, const QString& lane = {})
     o.insert("payment", payment);
     o.insert("paymentsBefore", s.paymentsBefore);
     o.insert("header", header);
-    if (s.saleTypeBefore && s.tenderedBefore) {
-        QJsonObject stamp;
-        stamp.insert("SALETYPE", *s.saleTypeBefore);
-        stamp.insert("TENDERED", *s.tenderedBefore);
-        o.insert("stampBefore", stamp);
+    if (s.headerBefore) {
+        QJsonObject before;
+        before.insert("SALETYPE", s.headerBefore->saleType);
+        before.insert("TENDERED", s.headerBefore->tendered);
+        before.insert("NETAMT", s.headerBefore->netAmt);
+        before.insert("GSTAMT", s.headerBefore->gstAmt);
+        o.insert("headerBefore", before);
     }
     if (s.tagged)
         o.insert("paymentTag", paymentTag(s));
@@ -161,10 +163,11 @@ StoredSale fromJson(const QJsonObject& o)
     s.timeStr = header.value("TIMESTR").toString();
     s.dateStr = header.value("DATESTR").toString();
     s.tagged = o.contains("paymentTag");
-    if (o.contains("stampBefore")) {
-        const QJsonObject stamp = o.value("stampBefore").toObject();
-        s.saleTypeBefore = stamp.value("SALETYPE").toString();
-        s.tenderedBefore = stamp.value("TENDERED").toDouble();
+    if (o.contains("headerBefore")) {
+        const QJsonObject before = o.value("headerBefore").toObject();
+        s.headerBefore = StoredSale::HeaderBefore{before.value("SALETYPE").toString(),
+                                                  before.value("TENDERED").toDouble(),
+                                                  before.value("NETAMT").toDouble(), before.value("GSTAMT").toDouble()};
     }
     return s;
 }
@@ -264,7 +267,7 @@ bool holdsSale(const DocketHeader& h, const StoredSale& sale)
 
 // The header, its sale's tagged payment row written, was written by the
 // sale (it holds every column the sale writes but the docket's total and
-// GST) or changed since (its total or GST).
+// GST) or changed since (its total or GST is not what the sale found).
 bool movedOnSince(const DocketHeader& h, const StoredSale& sale)
 {
     using Money::cents;
@@ -272,7 +275,10 @@ bool movedOnSince(const DocketHeader& h, const StoredSale& sale)
                          && h.dateStr == sale.dateStr && h.cashier.trimmed() == sale.cashier.trimmed()
                          && cents(h.tendered) == cents(sale.tendered) && cents(h.change) == cents(sale.change)
                          && cents(h.cashOut) == cents(sale.cashOut) && cents(h.cashIn) == cents(sale.cashIn);
-    return written || cents(h.netAmt) != cents(sale.netAmt) || cents(h.gstAmt) != cents(sale.gstAmt);
+    return written
+        || (sale.headerBefore
+            && (cents(h.netAmt) != cents(sale.headerBefore->netAmt)
+                || cents(h.gstAmt) != cents(sale.headerBefore->gstAmt)));
 }
 
 // A journal's failure, told to the operator the first time it is met.
@@ -699,15 +705,15 @@ void SaleJournal::withdraw()
 
 void unstampWithdrawnSale(SaleRecords& records, const StoredSale& sale)
 {
-    if (!sale.saleTypeBefore || !sale.tenderedBefore || !records.header(sale.slipNo))
+    if (!sale.headerBefore || !records.header(sale.slipNo))
         return;
     PaymentRow row = sale.payment;
     row.linkCode = paymentTag(sale);
     if (sale.tagged && hasTaggedPaymentRow(records, row, sale.paymentsBefore))
         return;
     editDocketHeader(records, sale.slipNo, [&](DocketHeader& h) {
-        h.saleType = *sale.saleTypeBefore;
-        h.tendered = *sale.tenderedBefore;
+        h.saleType = sale.headerBefore->saleType;
+        h.tendered = sale.headerBefore->tendered;
     });
 }
 

@@ -155,12 +155,20 @@ struct StoredSale {
     // False for a journal of a build before, whose payment row carried no
     // tag: it is stored by the rule of those builds.
     bool tagged = true;
-    // The header's sale type and TENDERED as they were before the tender
-    // screen stamped the docket at a card's approval: put back when the sale
-    // is withdrawn at a start (its card reversed; unstampWithdrawnSale).
-    // None in a journal of a build before.
-    std::optional<QString> saleTypeBefore;
-    std::optional<double> tenderedBefore;
+    // The header as the sale found it, before the tender screen stamped the
+    // docket at a card's approval: its sale type and TENDERED are put back
+    // when the sale is withdrawn at a start (its card reversed;
+    // unstampWithdrawnSale), and a total or GST other than these tells a
+    // late journal that the docket moved on since (storeSale).  None in a
+    // journal of a build before.
+    struct HeaderBefore {
+        QString saleType;
+        double tendered = 0;
+        double netAmt = 0;
+        double gstAmt = 0;
+        static HeaderBefore of(const DocketHeader& h) { return {h.saleType, h.tendered, h.netAmt, h.gstAmt}; }
+    };
+    std::optional<HeaderBefore> headerBefore;
 };
 
 // The tag of the sale's payment row: ten characters of a hash of the sale
