@@ -24,8 +24,16 @@
 // A journal is only written once the tender was accepted, that is once the
 // customer's money (or card) was taken -- a card at the moment the
 // terminal approves it, before the docket is stamped -- so a journal found
-// at start-up is always completed, never rolled back
-// (completeInterruptedSale).  A lane
+// at start-up is completed, never rolled back (completeInterruptedSale),
+// but for one whose card was being reversed when the lane stopped: the
+// reversal is kept in the card-request ledger before the terminal has it
+// and noted on the paid-docket journal (markReversing, which no other
+// lane then stores), and the start settles it first -- by the terminal's
+// answer noted in the ledger, else by the cashier's -- and withdraws the
+// sale when the card was paid back (reversedBeforeTheStop, withdraw).  A
+// sale withdrawn while the data folder is away leaves a note on the lane
+// (kWithdrawnName) by which the next start or tender removes its
+// paid-docket journal.  A lane
 // killed before the journal was written leaves the docket open and unpaid,
 // as an interrupted docket the counter already counts at logon.
 //
