@@ -55,11 +55,18 @@ QString BankingText::salesWaiting(const std::vector<double>& slipNos)
 namespace {
 
 // The company's dockets whose paid-docket journals wait, in number order.
+// A journal whose sale is stored (a lane stopped between storing it and
+// removing the journal) is counted in the figures: it is not named.
 std::vector<double> salesWaitingOf(const QString& dataFolder, int coyCode)
 {
     std::vector<double> slips;
+    std::optional<pos::SaleRecords> records;
     for (const pos::WaitingDocket& d : pos::paidDocketsWaiting(dataFolder)) {
-        if (d.coyCode == coyCode)
+        if (d.coyCode != coyCode)
+            continue;
+        if (!records)
+            records.emplace(dataFolder, coyCode);
+        if (!pos::paidDocketStored(*records, d.slipNo))
             slips.push_back(d.slipNo);
     }
     std::sort(slips.begin(), slips.end());

@@ -220,13 +220,26 @@ bool completeSaleLeftInJournal(const platform::Paths& paths)
     SaleJournal journal(paths.programDir(), paths.dataDir());
     bool ok = true;
     try {
+        // A sale withdrawn (its approval reversed) while the data folder was
+        // away left its paid-docket journal there: it goes first, and with
+        // it any journal of that sale the lane kept; while the folder cannot
+        // tell, nothing is stored.
+        settleWithdrawnSale(paths.programDir(), paths.dataDir());
         if (const std::optional<StoredSale> left = journal.read()) {
             // Under the docket's mark: a lane completing the same sale from
             // its paid-docket journal has it; the sale is left to it, and
             // this journal, then found stored, goes at the next try.  A
             // lane that cannot mark leaves it too (said by OpenDockets).
             OpenDockets marks(paths.dataDir());
-            if (marks.claim(left->slipNo, left->coyCode) == OpenDockets::Claim::Claimed) {
+            const bool claimed = marks.claim(left->slipNo, left->coyCode) == OpenDockets::Claim::Claimed;
+            if (claimed && reversedBeforeTheStop(paths.programDir(), *left)) {
+                // Its card was being reversed when the lane stopped, and was:
+                // nothing of it is stored, and the docket is unpaid again.
+                SaleRecords records(paths.dataDir(), left->coyCode);
+                unstampWithdrawnSale(records, *left);
+                journal.withdraw();
+                platform::dialogs().information(PaidDocketText::reversedNotStored(left->slipNo));
+            } else if (claimed) {
                 // The sale's own company: the lane may open the counter for another.
                 SaleRecords records(paths.dataDir(), left->coyCode);
                 if (const std::optional<double> slip = completeInterruptedSale(records, journal))

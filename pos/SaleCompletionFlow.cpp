@@ -105,6 +105,7 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
     s.paymentsBefore = c.paymentsBefore;
 
     s.cashier = c.cashier;
+    s.headerBefore = StoredSale::HeaderBefore::of(header);
     s.netAmt = header.netAmt;
     // The GST the postings kept: the sum of the lines' GST, none for GST-free
     // items or a tax-exempt docket (GST worked out again from NETAMT would
@@ -162,6 +163,9 @@ bool SaleCompletionFlow::refusedWhileAPaidSaleWaits(CounterSession& s)
     // could not store, is stored first: the next payment's journal would
     // take its place.
     try {
+        // A sale withdrawn whose paid-docket journal the data folder kept
+        // (away for a moment) loses that journal first.
+        settleWithdrawnSale(platform::paths().programDir(), s.records().dataFolder());
         const SaleJournal own(platform::paths().programDir());
         if (const std::optional<StoredSale> left = own.read()) {
             completeSaleLeftInJournal(platform::paths());
@@ -362,13 +366,19 @@ void SaleCompletionFlow::hookApproval(TenderRequest& request, ApprovalHook& hook
             // Stored, or said to fail, once the screen closes.
         }
     };
+    // A reversal of the approval journalled: no lane stores the data
+    // folder's journal of it meanwhile (the lane's start settles it).
+    request.reversing = [this, &hook] {
+        if (hook.journalled)
+            SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).markReversing();
+    };
 }
 
 void SaleCompletionFlow::settleApproval(const TenderResult& result, const ApprovalHook& hook)
 {
     // An approval reversed or cancelled on the terminal paid nothing.
     if (!result.bAccept && hook.journalled)
-        SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).clear();
+        SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).withdraw();
 }
 
 SaleBasis SaleCompletionFlow::readBasis(const QDate& day)

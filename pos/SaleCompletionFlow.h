@@ -118,7 +118,9 @@ public:
     // sale before the screen stamps the docket, so a lane stopped before
     // the sale is stored completes it at its next start.  After the
     // screen, settleApproval takes the journal out again when the tender
-    // ended unpaid (an approval reversed or cancelled on the terminal).
+    // ended unpaid (an approval reversed or cancelled on the terminal).  A
+    // reversal of the approval is noted on the journal before it is sent
+    // (SaleJournal::markReversing).
     struct ApprovalHook {
         std::optional<StoredSale> journalled;   // the sale journalled at the approval
     };

@@ -129,6 +129,14 @@ QJsonObject toJson(StoredSale s, const QString& lane = {})
     o.insert("payment", payment);
     o.insert("paymentsBefore", s.paymentsBefore);
     o.insert("header", header);
+    if (s.headerBefore) {
+        QJsonObject before;
+        before.insert("SALETYPE", s.headerBefore->saleType);
+        before.insert("TENDERED", s.headerBefore->tendered);
+        before.insert("NETAMT", s.headerBefore->netAmt);
+        before.insert("GSTAMT", s.headerBefore->gstAmt);
+        o.insert("headerBefore", before);
+    }
     if (s.tagged)
         o.insert("paymentTag", paymentTag(s));
     if (!lane.isEmpty())
@@ -155,6 +163,12 @@ StoredSale fromJson(const QJsonObject& o)
     s.timeStr = header.value("TIMESTR").toString();
     s.dateStr = header.value("DATESTR").toString();
     s.tagged = o.contains("paymentTag");
+    if (o.contains("headerBefore")) {
+        const QJsonObject before = o.value("headerBefore").toObject();
+        s.headerBefore = StoredSale::HeaderBefore{before.value("SALETYPE").toString(),
+                                                  before.value("TENDERED").toDouble(),
+                                                  before.value("NETAMT").toDouble(), before.value("GSTAMT").toDouble()};
+    }
     return s;
 }
 
@@ -249,6 +263,22 @@ bool holdsSale(const DocketHeader& h, const StoredSale& sale)
     return !sale.saleType.isEmpty() && h.saleType == sale.saleType && h.timeStr == sale.timeStr
         && h.dateStr == sale.dateStr && cents(h.tendered) == cents(sale.tendered)
         && cents(h.netAmt) == cents(sale.netAmt) && cents(h.change) == cents(sale.change);
+}
+
+// The header, its sale's tagged payment row written, was written by the
+// sale (it holds every column the sale writes but the docket's total and
+// GST) or changed since (its total or GST is not what the sale found).
+bool movedOnSince(const DocketHeader& h, const StoredSale& sale)
+{
+    using Money::cents;
+    const bool written = !sale.saleType.isEmpty() && h.saleType == sale.saleType && h.timeStr == sale.timeStr
+                         && h.dateStr == sale.dateStr && h.cashier.trimmed() == sale.cashier.trimmed()
+                         && cents(h.tendered) == cents(sale.tendered) && cents(h.change) == cents(sale.change)
+                         && cents(h.cashOut) == cents(sale.cashOut) && cents(h.cashIn) == cents(sale.cashIn);
+    return written
+        || (sale.headerBefore
+            && (cents(h.netAmt) != cents(sale.headerBefore->netAmt)
+                || cents(h.gstAmt) != cents(sale.headerBefore->gstAmt)));
 }
 
 // A journal's failure, told to the operator the first time it is met.
@@ -352,6 +382,24 @@ std::vector<WaitingDocket> paidDocketsWaiting(const QString& dataFolder)
     return docketsOfFiles(dataFolder, kPaidDocketPrefix);
 }
 
+bool paidDocketStored(const SaleRecords& records, double slipNo)
+{
+    try {
+        const std::optional<QJsonObject> o =
+            readJournalObject(paidDocketPath(records.dataFolder(), records.coyCode(), slipNo));
+        if (!o || !o->contains("paymentTag"))
+            return false;
+        const StoredSale sale = fromJson(*o);
+        if (!sale.withPayment)
+            return false;
+        PaymentRow row = sale.payment;
+        row.linkCode = paymentTag(sale);
+        return hasTaggedPaymentRow(records, row, sale.paymentsBefore);
+    } catch (const data::DataError&) {
+        return false;
+    }
+}
+
 QString payingMarkPath(const QString& dataFolder, int coyCode, double slipNo)
 {
     return QDir(dataFolder).filePath(kPayingPrefix + docketKey(slipNo, coyCode) + kPaidDocketSuffix);
@@ -407,6 +455,40 @@ QString PaidDocketText::cannotMarkPaying(double slipNo, const QString& reason)
         + QStringLiteral(").  Try again once the data folder can be written.");
 }
 
+QString PaidDocketText::reversalQuestion(double slipNo, qint64 cents)
+{
+    return QStringLiteral("The card payment of $") + Money::textOfCents(cents)
+        + QStringLiteral(" for docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" was being reversed when the lane stopped.\nCheck the terminal: was the reversal "
+                         "approved?\n(Yes: the docket stays unpaid.  No: the card payment is stored.)");
+}
+
+QString PaidDocketText::reversedNotStored(double slipNo)
+{
+    return QStringLiteral("The card payment of docket ") + docketNumberText(slipNo)
+        + QStringLiteral(" was reversed before the lane stopped: the docket stays unpaid.");
+}
+
+bool reversedBeforeTheStop(const QString& programDir, const StoredSale& sale)
+{
+    using payment::HeldRequest;
+    const payment::HeldRequestFile ledger(programDir);
+    const std::optional<HeldRequest> held = ledger.read();
+    if (!held || held->damaged || held->kind != HeldRequest::Kind::Reversal
+        || qRound64(held->slipNo) != qRound64(sale.slipNo))
+        return false;
+    if (held->result == HeldRequest::Result::None) {
+        platform::dialogs().beep();
+        const bool reversed = platform::dialogs().ask(PaidDocketText::reversalQuestion(sale.slipNo,
+                                                                                       held->chargedCents()),
+                                                      platform::MessageButtons::YesNo)
+                              == platform::Answer::Yes;
+        ledger.noteResult(reversed ? HeldRequest::Result::Approved : HeldRequest::Result::Declined, held->provider);
+        return reversed;
+    }
+    return held->result == HeldRequest::Result::Approved;
+}
+
 QString paidElsewhereRefusal(const QString& dataFolder, const QString& programDir, int coyCode, double slipNo)
 {
     const QString lane = floatLaneMark(programDir);
@@ -447,7 +529,7 @@ void PayingMark::set()
 
 void PayingMark::settle()
 {
-    if (laneHoldsPaymentOf(programDir_, coyCode_, slipNo_))
+    if (laneHoldsPaymentOf(dataFolder_, programDir_, coyCode_, slipNo_))
         return;
     const QString path = payingMarkPath(dataFolder_, coyCode_, slipNo_);
     try {
@@ -459,7 +541,7 @@ void PayingMark::settle()
     }
 }
 
-bool laneHoldsPaymentOf(const QString& programDir, int coyCode, double slipNo)
+bool laneHoldsPaymentOf(const QString& dataFolder, const QString& programDir, int coyCode, double slipNo)
 {
     try {
         const std::optional<QJsonObject> own = readJournalObject(QDir(programDir).filePath(SaleJournal::kFileName));
@@ -471,10 +553,23 @@ bool laneHoldsPaymentOf(const QString& programDir, int coyCode, double slipNo)
     }
     QString error;
     const std::optional<payment::HeldRequest> held = payment::HeldRequestFile(programDir).read(&error);
-    return held
-        && (held->damaged
-            || (held->kind != payment::HeldRequest::Kind::Reversal && qRound64(held->slipNo) == qRound64(slipNo)
-                && held->saleTag.isEmpty()));
+    if (!held)
+        return false;
+    if (held->damaged)
+        return true;
+    if (held->kind == payment::HeldRequest::Kind::Reversal || qRound64(held->slipNo) != qRound64(slipNo))
+        return false;
+    if (held->saleTag.isEmpty())
+        return true;
+    // A sale noted in the ledger is noted before its journal is written: a
+    // lane stopped between the two, or one that could write neither journal
+    // at the approval, holds an approval that nothing else does.  The
+    // docket may be paid while no journal or payment row holds the sale.
+    try {
+        return !saleTaggedStoredOrJournalled(SaleRecords(dataFolder, coyCode), programDir, slipNo, held->saleTag);
+    } catch (const data::DataError&) {
+        return true;
+    }
 }
 
 void sweepPayingMarks(const QString& dataFolder, const QString& programDir)
@@ -571,6 +666,103 @@ void SaleJournal::clear()
     sale_.reset();
 }
 
+void SaleJournal::withdraw()
+{
+    std::optional<StoredSale> sale;
+    try {
+        sale = sale_ ? sale_ : read();
+    } catch (const data::DataError&) {
+        // A damaged journal is no sale to withdraw: left for the start.
+        return;
+    }
+    if (sale && !dataFolder_.isEmpty()) {
+        const QString shared = paidDocketPath(dataFolder_, sale->coyCode, sale->slipNo);
+        try {
+            // Read as every lane reads it: a folder away is "cannot tell",
+            // never "none".
+            const std::optional<QJsonObject> waiting = readSharedJournal(shared);
+            if (waiting && waiting->value("paymentTag").toString() == paymentTag(*sale))
+                data::removeJournalFile(shared, false);
+        } catch (const data::DataError&) {
+            // Left in the data folder: noted on the lane before its own
+            // journal goes, so that no start takes the folder's journal for
+            // a sale paid.
+            QJsonObject o;
+            o.insert("coyCode", sale->coyCode);
+            o.insert("slipNo", sale->slipNo);
+            o.insert("paymentTag", paymentTag(*sale));
+            try {
+                data::writeJournalFile(QDir(programDir_).filePath(kWithdrawnName), kMark,
+                                       QJsonDocument(o).toJson(QJsonDocument::Compact));
+            } catch (const data::DataError& e) {
+                tellOnce(QString::fromStdString(e.what()));
+            }
+        }
+    }
+    data::removeJournalFile(path_, false);
+    sale_.reset();
+}
+
+void unstampWithdrawnSale(SaleRecords& records, const StoredSale& sale)
+{
+    if (!sale.headerBefore || !records.header(sale.slipNo))
+        return;
+    PaymentRow row = sale.payment;
+    row.linkCode = paymentTag(sale);
+    if (sale.tagged && hasTaggedPaymentRow(records, row, sale.paymentsBefore))
+        return;
+    editDocketHeader(records, sale.slipNo, [&](DocketHeader& h) {
+        h.saleType = sale.headerBefore->saleType;
+        h.tendered = sale.headerBefore->tendered;
+    });
+}
+
+void SaleJournal::markReversing()
+{
+    if (dataFolder_.isEmpty())
+        return;
+    try {
+        const std::optional<StoredSale> sale = sale_ ? sale_ : read();
+        if (!sale)
+            return;
+        const QString shared = paidDocketPath(dataFolder_, sale->coyCode, sale->slipNo);
+        std::optional<QJsonObject> waiting = readJournalObject(shared);
+        if (!waiting || waiting->value("paymentTag").toString() != paymentTag(*sale))
+            return;
+        waiting->insert("reversing", true);
+        data::writeJournalFile(shared, kMark, QJsonDocument(*waiting).toJson(QJsonDocument::Compact));
+    } catch (const data::DataError&) {
+        // Left as it is: the lane's own start settles the reversal first.
+    }
+}
+
+bool settleWithdrawnSale(const QString& programDir, const QString& dataFolder)
+{
+    const QString note = QDir(programDir).filePath(SaleJournal::kWithdrawnName);
+    const std::optional<QJsonObject> o = readJournalObject(note);
+    if (!o)
+        return true;
+    const int coyCode = o->value("coyCode").toInt();
+    const double slipNo = o->value("slipNo").toDouble();
+    const QString tag = o->value("paymentTag").toString();
+    const QString shared = paidDocketPath(dataFolder, coyCode, slipNo);
+    if (const std::optional<QJsonObject> waiting = readSharedJournal(shared);
+        waiting && waiting->value("paymentTag").toString() == tag)
+        data::removeJournalFile(shared, false);
+    // A stop between the note and the removal of the lane's journal leaves
+    // that journal too: it holds no sale paid.
+    const QString own = QDir(programDir).filePath(SaleJournal::kFileName);
+    try {
+        if (const std::optional<QJsonObject> left = readJournalObject(own);
+            left && left->value("paymentTag").toString() == tag)
+            data::removeJournalFile(own, false);
+    } catch (const data::DataError&) {
+        // A damaged journal is left to the start's own reading of it.
+    }
+    data::removeJournalFile(note, true);
+    return true;
+}
+
 void storeSale(SaleRecords& records, const StoredSale& sale, const std::function<void()>& afterWrite)
 {
     // A save or restore of the data folder waits until the last write.
@@ -607,14 +799,23 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
     // from the paid-docket journal, then took the rest): a late journal of
     // it -- the dead lane's own, at its restart -- changes nothing, and
     // never takes the header back to this payment's figures.
-    if (sale.withPayment && sale.tagged && hasTaggedPaymentRow(records, ownRow, sale.paymentsBefore)
-        && paymentRowCount(records, sale.slipNo) > sale.paymentsBefore + 1) {
+    //
+    // So too once the docket moved on in any other way after the sale was
+    // stored whole (a line voided, a discount, a price changed: any command
+    // that writes the header): with its tagged row written, a header that
+    // carries this sale's time and day was written by it, and one whose
+    // total differs from the sale's was changed since -- nothing else
+    // writes a docket between its payment and its storing, for no lane
+    // takes a docket whose paid-docket journal or paying mark stands.
+    const bool ownRowThere =
+        sale.withPayment && sale.tagged && hasTaggedPaymentRow(records, ownRow, sale.paymentsBefore);
+    if (ownRowThere && paymentRowCount(records, sale.slipNo) > sale.paymentsBefore + 1) {
         records.flushSale();
         return;
     }
     if (const std::optional<DocketHeader> h = records.header(sale.slipNo);
-        h && holdsSale(*h, sale)
-        && (!sale.withPayment || !sale.tagged || hasTaggedPaymentRow(records, ownRow, sale.paymentsBefore))) {
+        h && ((holdsSale(*h, sale) && (!sale.withPayment || !sale.tagged || ownRowThere))
+              || (ownRowThere && movedOnSince(*h, sale)))) {
         records.flushSale();
         return;
     }
@@ -698,6 +899,11 @@ bool completePaidDocket(SaleRecords& records, double slipNo)
     const QString shared = paidDocketPath(records.dataFolder(), records.coyCode(), slipNo);
     const std::optional<QJsonObject> o = readJournalObject(shared);
     if (!o)
+        return false;
+    // A sale whose card was being reversed when its lane stopped is the
+    // paying lane's to settle (it asks the terminal or the cashier first):
+    // left, and the docket with it (paidElsewhereRefusal).
+    if (o->value("reversing").toBool())
         return false;
     const StoredSale sale = fromJson(*o);
     storeSale(records, sale);

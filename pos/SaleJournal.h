@@ -24,8 +24,16 @@
 // A journal is only written once the tender was accepted, that is once the
 // customer's money (or card) was taken -- a card at the moment the
 // terminal approves it, before the docket is stamped -- so a journal found
-// at start-up is always completed, never rolled back
-// (completeInterruptedSale).  A lane
+// at start-up is completed, never rolled back (completeInterruptedSale),
+// but for one whose card was being reversed when the lane stopped: the
+// reversal is kept in the card-request ledger before the terminal has it
+// and noted on the paid-docket journal (markReversing, which no other
+// lane then stores), and the start settles it first -- by the terminal's
+// answer noted in the ledger, else by the cashier's -- and withdraws the
+// sale when the card was paid back (reversedBeforeTheStop, withdraw).  A
+// sale withdrawn while the data folder is away leaves a note on the lane
+// (kWithdrawnName) by which the next start or tender removes its
+// paid-docket journal.  A lane
 // killed before the journal was written leaves the docket open and unpaid,
 // as an interrupted docket the counter already counts at logon.
 //
@@ -68,8 +76,10 @@
 // when the tender ends with nothing left to store (the sale stored, the
 // tender unpaid or its approval reversed), but stays while the lane's
 // journal holds a sale of the docket or its card-request ledger a request
-// of it with no sale noted (payment/HeldRequest.h): the docket may be
-// paid.  Another lane that takes the docket after this one died reads the
+// of it with no sale noted (payment/HeldRequest.h), or one whose sale is
+// noted but held by no journal and no payment row (the lane stopped between
+// noting the sale and journalling it, or could write neither journal): the
+// docket may be paid.  Another lane that takes the docket after this one died reads the
 // mark and neither takes nor tenders it (paidElsewhereRefusal), saying to
 // start the paying lane again: its start stores the sale from its journal
 // and removes the marks nothing of it holds (sweepPayingMarks), and the
@@ -153,6 +163,20 @@ struct StoredSale {
     // False for a journal of a build before, whose payment row carried no
     // tag: it is stored by the rule of those builds.
     bool tagged = true;
+    // The header as the sale found it, before the tender screen stamped the
+    // docket at a card's approval: its sale type and TENDERED are put back
+    // when the sale is withdrawn at a start (its card reversed;
+    // unstampWithdrawnSale), and a total or GST other than these tells a
+    // late journal that the docket moved on since (storeSale).  None in a
+    // journal of a build before.
+    struct HeaderBefore {
+        QString saleType;
+        double tendered = 0;
+        double netAmt = 0;
+        double gstAmt = 0;
+        static HeaderBefore of(const DocketHeader& h) { return {h.saleType, h.tendered, h.netAmt, h.gstAmt}; }
+    };
+    std::optional<HeaderBefore> headerBefore;
 };
 
 // The tag of the sale's payment row: ten characters of a hash of the sale
@@ -175,6 +199,11 @@ QString cannotTell(double slipNo, const QString& reason);
 QString maybePaidElsewhere(double slipNo, const QString& lane);
 // The paying mark could not be written: no tender opens.
 QString cannotMarkPaying(double slipNo, const QString& reason);
+// At a start: the card payment of the journalled sale was being reversed
+// when the lane stopped, and the terminal's answer is not known.
+QString reversalQuestion(double slipNo, qint64 cents);
+// At a start: the journalled sale's card payment was reversed; not stored.
+QString reversedNotStored(double slipNo);
 } // namespace PaidDocketText
 
 // Whether two sales are one payment, worked out at two moments: their tags
@@ -190,6 +219,11 @@ struct WaitingDocket {
     double slipNo = 0;
 };
 std::vector<WaitingDocket> paidDocketsWaiting(const QString& dataFolder);
+// Whether the sale of the docket's paid-docket journal is stored already: a
+// payment row of the docket carries its tag (a lane stopped between
+// storing it and removing the journal).  False when there is no journal, it
+// cannot be read, or it is of a build whose rows carry no tag.
+bool paidDocketStored(const SaleRecords& records, double slipNo);
 
 // Why this lane may not take the docket or open a tender on it: another
 // lane's paid-docket journal waits for it (PaidDocketText::paidElsewhere),
@@ -221,9 +255,10 @@ private:
 };
 
 // Whether the lane's journal holds a sale of the docket, or its
-// card-request ledger a request of it with no sale noted (or one that
-// cannot be read): the docket may be paid on this lane.
-bool laneHoldsPaymentOf(const QString& programDir, int coyCode, double slipNo);
+// card-request ledger a request of it with no sale noted, or with a sale
+// noted that no journal or payment row of the docket (in dataFolder) holds,
+// or an entry that cannot be read: the docket may be paid on this lane.
+bool laneHoldsPaymentOf(const QString& dataFolder, const QString& programDir, int coyCode, double slipNo);
 
 // At a lane's start, once its journal is completed: removes the lane's
 // paying marks of dockets it holds no payment of.
@@ -232,6 +267,9 @@ void sweepPayingMarks(const QString& dataFolder, const QString& programDir);
 class SaleJournal {
 public:
     static inline const QString kFileName = QStringLiteral("SaleInProgress.json");
+    // A sale withdrawn whose paid-docket journal could not be removed yet
+    // (withdraw): its docket and tag.
+    static inline const QString kWithdrawnName = QStringLiteral("SaleWithdrawn.json");
     static inline const QByteArray kMark = QByteArrayLiteral("BRSALE01");
     // A sale's journal is a few kilobytes; a file far larger under a
     // journal's name is none.
@@ -260,6 +298,22 @@ public:
     // Removes the docket's paid-docket journal while it is this sale's,
     // then the lane's journal.
     void clear();
+    // The journalled sale was not paid after all (its card approval
+    // reversed, the tender ended unpaid): its journals go and it is never
+    // stored.  The docket's paid-docket journal is removed first while it is
+    // this sale's; when the data folder cannot tell (away for a moment), the
+    // lane notes the sale as withdrawn (kWithdrawnName, written before the
+    // lane's journal goes) and its next start, or its next tender, removes
+    // that journal once it can (settleWithdrawnSale): no start of this lane
+    // stores the sale from it meanwhile.
+    void withdraw();
+    // The journalled sale's card is about to be reversed through the
+    // terminal: the docket's paid-docket journal (while it is this sale's)
+    // is written again saying so, and no other lane stores it
+    // (completePaidDocket leaves it to this lane's start, which settles the
+    // reversal first: reversedBeforeTheStop).  One that cannot be written
+    // is left as it is.
+    void markReversing();
 
 private:
     QString path_;
@@ -268,6 +322,27 @@ private:
     mutable std::optional<StoredSale> sale_;   // the sale written or read
     QString sharedProblem_;
 };
+
+// Whether the journalled sale's card payment was reversed before the lane
+// stopped: the lane's ledger holds a reversal of the docket's card (noted
+// before it is sent, payment/HeldRequest.h).  The terminal's answer noted in
+// the ledger says (approved: reversed; declined: the card stays charged);
+// with none noted the cashier, who sees the terminal, is asked, and the
+// answer is noted so the next tender screen settles the reversal by it.
+// False when the ledger holds no reversal of the docket.
+bool reversedBeforeTheStop(const QString& programDir, const StoredSale& sale);
+
+// The docket of a sale withdrawn at a start (reversedBeforeTheStop) takes
+// back the header's sale type and TENDERED from before the tender screen's
+// stamp, unless a payment row of the sale is there (then it was stored).
+// data::DataError when the header cannot be written.
+void unstampWithdrawnSale(SaleRecords& records, const StoredSale& sale);
+
+// A sale the lane withdrew (SaleJournal::withdraw) whose paid-docket journal
+// was left: removed now while it is that sale's, and the lane's journal of
+// the sale with it, then the note.  True when no such note is left;
+// data::DataError (the note kept) when the data folder cannot tell yet.
+bool settleWithdrawnSale(const QString& programDir, const QString& dataFolder);
 
 // Carries the sale into the float row, the payment table and the header,
 // then flushes the sale's tables to disk, holding the data folder's lock
@@ -303,7 +378,9 @@ bool saleTaggedStoredOrJournalled(const SaleRecords& records, const QString& pro
 
 // Completes the docket's paid-docket journal another lane left and removes
 // it, with that lane's paying mark of the docket; the caller holds the
-// docket's mark.  True when there was one.
+// docket's mark.  True when there was one.  One whose card was being
+// reversed when its lane stopped (SaleJournal::markReversing) is left to
+// that lane's start: false, nothing stored.
 // data::DataError (the journal is kept) when it cannot be completed.
 bool completePaidDocket(SaleRecords& records, double slipNo);
 

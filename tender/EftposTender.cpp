@@ -800,6 +800,8 @@ void EftposTender::reverse()
     bReverseTran = true;
     bCancelling = false;
     trace(QStringLiteral("reverse %1").arg(f(cardCharged_)));
+    if (onReversing)
+        onReversing();
     if (!provider_.tenderReverse()) {
         bReverseTran = false;
         keepPaidAndClose();

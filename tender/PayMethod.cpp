@@ -295,10 +295,15 @@ double PayMethodRules::ActivatePayForm(const QString& code)
     bool journalled = false;
     basis_.open();
     request.approved = [&](const pos::TenderResult& approved) { journalled = journalApproval(code, approved); };
+    // Its reversal is noted on the journal before the terminal has it.
+    request.reversing = [&] {
+        if (journalled)
+            pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder()).markReversing();
+    };
     const TenderOutcome out = runTender_ ? runTender_(request) : TenderOutcome{};
     if (journalled && !out.bAccept) {
         try {
-            pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder()).clear();
+            pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder()).withdraw();
         } catch (const std::exception&) {
         }
     }
@@ -501,6 +506,7 @@ pos::StoredSale PayMethodRules::composeSale() const
     // A docket paid in part before keeps the payment rows it has.
     sale.paymentsBefore = basis.paymentsBefore;
     sale.cashier = ctx_.sCashier;
+    sale.headerBefore = pos::StoredSale::HeaderBefore::of(*header);
     // A docket paid in part before is asked only what is still to pay: its
     // total stands, and its TENDERED adds this payment to the earlier ones.
     sale.netAmt = ctx_.bToProcess ? header->netAmt : dChkTotal;

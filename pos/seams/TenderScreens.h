@@ -30,6 +30,11 @@ struct TenderRequest {
     // payment is approved, before the screen stamps the docket: the counter
     // journals the sale there (pos/SaleJournal.h).
     std::function<void(const TenderResult&)> approved;
+    // When set, called as an approval the screen has taken (one that came
+    // after "Cancel", a part the cashier asked to reverse) is about to be
+    // reversed through the terminal, before the reversal is sent: the
+    // counter notes it on the sale's journal (SaleJournal::markReversing).
+    std::function<void()> reversing;
 };
 
 // Read after a tender screen closes.

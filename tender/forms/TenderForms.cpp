@@ -528,6 +528,8 @@ TenderOutcome PaymentScreens::runTender(const pos::TenderRequest& request)
             request.approved(counterResult(o));
         };
     }
+    if (request.reversing)
+        form.tender.onReversing = [&] { request.reversing(); };
     const shell::LaneSettings lane = shell::readSettingsFor(shell::SettingsReader::EftposTender, coy, paths);
     form.tender.settings = EftposLaneSettings::from(lane.values, lane.usedLaneCopy);
     platform::dialogs().runModal(form);

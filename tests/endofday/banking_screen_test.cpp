@@ -11,6 +11,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -390,4 +392,49 @@ TEST(BankingScreen, SaysWhichDocketsSaleWaitsToBeStored)
     EXPECT_EQ(s->WaitingNote, "");
     EXPECT_EQ(s->Label15, "62.00");
     EXPECT_EQ(BankingText::salesWaiting({12, 15}).left(31), "The sales of dockets 12, 15 wer");
+}
+
+// Caught: a sale stored by a lane that stopped before removing its
+// paid-docket journal (after the flush of the sale, before the removal)
+// was counted in the figures, and the note told the manager it was not:
+// banked twice.  A journal whose sale's payment row is there is not named.
+TEST(BankingScreen, ASaleStoredWhoseJournalWasLeftIsCountedAndNotNamedAsWaiting)
+{
+    TestDay day;
+    const uint32_t till = day.openFloat(1, "101", 150);
+    day.counterSale(1, till, Till::Cash, 42.50, {.cash = 50});
+    const QString laneB = day.root.path() + "/laneB";
+    const QString laneC = day.root.path() + "/laneC";
+    QDir().mkpath(laneB);
+    QDir().mkpath(laneC);
+    day.journalOnly = laneB;
+    const double stored = day.tender(1, till, day.docket(1, {12}), Till::Cash, 12, {.cash = 12});
+    day.journalOnly = laneC;
+    const double waiting = day.tender(1, till, day.docket(1, {7}), Till::Cash, 7, {.cash = 7});
+    day.journalOnly.clear();
+    ASSERT_EQ(pos::paidDocketsWaiting(day.dataDir).size(), 2u);
+    // Lane B starts again and stores its sale, stopping dead after the
+    // flush (its fourth write), before the journals are removed.
+    const pid_t lane = fork();
+    ASSERT_GE(lane, 0);
+    if (lane == 0) {
+        pos::SaleRecords records(day.dataDir, 1);
+        const std::optional<pos::StoredSale> sale = pos::SaleJournal(laneB, day.dataDir).read();
+        int writes = 0;
+        if (sale)
+            pos::storeSale(records, *sale, [&] {
+                if (++writes == 4)
+                    std::raise(SIGKILL);
+            });
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(lane, &status, 0), lane);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the lane did not stop after the flush";
+    ASSERT_TRUE(QFile::exists(pos::paidDocketPath(day.dataDir, 1, stored)));
+
+    Screen s(day);
+    s->FormActivate();
+    EXPECT_EQ(s->WaitingNote, BankingText::salesWaiting({waiting})) << "the stored sale named as waiting";
+    EXPECT_EQ(s->Label15, "62.00") << "the stored sale is in the figures";
 }

@@ -10,7 +10,10 @@
 #include "fixture_shop.h"
 #include "lane_fixture.h"
 #include "review_fixture.h"
+#include "payment/EftposProvider.h"
+#include "payment/HeldRequest.h"
 #include "pos/CounterReview.h"
+#include "pos/LineCommands.h"
 #include "pos/DocketReview.h"
 #include "pos/Money.h"
 #include "pos/OpenDockets.h"
@@ -956,6 +959,291 @@ TEST(PaidJournal, NoTenderOpensWhileThePayingMarkCannotBeSet)
     closed.send();
     EXPECT_EQ(laneResult(lane), "done");
     ASSERT_EQ(::chmod(data.constData(), 02770), 0);
+}
+
+namespace {
+
+// The card request a tender screen keeps in the lane's ledger before the
+// terminal has it: docket slip's purchase of cents.
+payment::HeldRequest cardRequestOf(double slip, qint64 cents)
+{
+    payment::EftposTenderRequest r;
+    r.amount = double(cents) / 100;
+    r.amountCents = cents;
+    r.slipNo = slip;
+    r.tenderCode = TenderCode::Eftpos;
+    r.docketCents = cents;
+    r.tenderedCents = 0;
+    return payment::HeldRequest::of(r, QString::fromLatin1(payment::HeldRequest::kTwoWay));
+}
+
+// Lane A, a process of its own, rings up 10.00 as docket `slip` and pays it
+// by card: the ledger keeps the purchase, the terminal approves it; at the
+// approval `before` runs, then the counter's approval hook, then `after`
+// (with the tender's request), and the lane is killed there, its sale not
+// stored.
+void laneKilledAtTheApproval(FixtureShop& shop, double slip, const std::function<void(LaneChecks&)>& before,
+                             const std::function<void(LaneChecks&, const TenderRequest&)>& after = {})
+{
+    Signal paid, never;
+    const pid_t laneA = startLane([&] {
+        LaneChecks checks;
+        auto a = shop.openCounter();
+        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4"), "10.00 rung up");
+        shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+            checks.expect(payment::HeldRequestFile(shop.programDir).write(cardRequestOf(slip, 1000)),
+                          "the request kept");
+            if (before)
+                before(checks);
+            if (r.approved)
+                r.approved(TenderResult{true, true, 10, 0, 0, 0});
+            if (after)
+                after(checks, r);
+            paid.send();
+            never.wait();
+        };
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        return checks.failures + 1;   // never reached: killed on the tender screen
+    });
+    ASSERT_TRUE(paid.wait());
+    ::kill(laneA, SIGKILL);
+    ASSERT_EQ(laneResult(laneA), "killed by signal 9");
+}
+
+// The docket's payment rows, and what the header says it was paid by.
+struct DocketPaid {
+    int rows = 0;
+    QString saleType;
+    double tendered = 0;
+};
+
+DocketPaid docketPaid(const FixtureShop& shop, double slip)
+{
+    SaleRecords records(shop.dataDir, 1);
+    const std::optional<DocketHeader> h = records.header(slip);
+    return {paymentRowCount(records, slip), h ? h->saleType.trimmed() : QString(), h ? h->tendered : 0};
+}
+
+} // namespace
+
+// Caught: a card approval the lane noted in its card-request ledger but
+// journalled nowhere -- neither journal could be written at the approval
+// (the program folder full, the data folder away), the state a lane stopped
+// between noting the sale and writing its journal leaves too -- lost the
+// docket's paying mark at the lane's start, which took "noted in the
+// ledger" for "journalled": another lane took the docket and was paid again.
+TEST(PaidJournal, AnApprovalNotedInTheLedgerButJournalledNowhereKeepsTheDocketFromOtherLanes)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    const QByteArray own = QFile::encodeName(SaleJournal(shop.programDir).path());
+    const QByteArray shared = QFile::encodeName(paidDocketPath(shop.dataDir, 1, slip));
+    ASSERT_NO_FATAL_FAILURE(laneKilledAtTheApproval(shop, slip, [&](LaneChecks& checks) {
+        checks.expect(::mkdir(own.constData(), 0700) == 0 && ::mkdir(shared.constData(), 0700) == 0,
+                      "neither journal can be written");
+    }));
+    ASSERT_EQ(::rmdir(own.constData()), 0);
+    ASSERT_EQ(::rmdir(shared.constData()), 0);
+    const std::optional<payment::HeldRequest> held = payment::HeldRequestFile(shop.programDir).read();
+    ASSERT_TRUE(held && !held->saleTag.isEmpty()) << "the approval's sale is noted in the ledger";
+
+    // Lane A starts again: the docket stays marked as being paid there.
+    completeSaleLeftInJournal(*shop.paths);
+    EXPECT_TRUE(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)));
+    // Lane B is refused the docket, saying where it may have been paid.
+    OtherLane laneB(shop, "laneB");
+    auto b = laneB.open();
+    shop.dialogs.clearRecord();
+    laneBTakesAndPays(shop, *b, slip);
+    EXPECT_NE(b->dCurrSlipNo, slip);
+    EXPECT_TRUE(
+        shop.dialogs.texts().contains(PaidDocketText::maybePaidElsewhere(slip, laneDisplayName(shop.programDir))))
+        << shop.dialogs.texts().join("\n").toStdString();
+    EXPECT_TRUE(shop.fakes.tenders.tenders.empty()) << "lane B was paid for a docket the card may have paid";
+    EXPECT_EQ(docketPaid(shop, slip).rows, 0);
+    b->FormClose();
+}
+
+// Caught: a lane stopped while its terminal had the reversal of a card
+// approval (one that came after "Cancel", or a part the cashier asked to
+// reverse) stored the journalled sale at its next start: the docket read
+// paid by a card that was paid back.  The start settles the reversal the
+// ledger holds before storing anything: by the terminal's answer the lane
+// read, else by the cashier's, who sees the terminal.
+TEST(PaidJournal, ALaneStoppedWhileItsCardIsReversedStoresTheSaleOnlyWhenTheReversalFailed)
+{
+    using Result = payment::HeldRequest::Result;
+    struct Case {
+        const char* name;
+        Result terminal;                          // the answer read and noted before the start
+        std::optional<platform::Answer> cashier;  // asked when none is noted
+        bool reversed;
+    };
+    const Case cases[] = {
+        {"the terminal's reversal read", Result::Approved, std::nullopt, true},
+        {"the terminal's refusal read", Result::Declined, std::nullopt, false},
+        {"no answer read, the cashier sees it reversed", Result::None, platform::Answer::Yes, true},
+        {"no answer read, the cashier sees it refused", Result::None, platform::Answer::No, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+        ASSERT_NO_FATAL_FAILURE(laneKilledAtTheApproval(shop, slip, {}, [&](LaneChecks& checks, const TenderRequest& r) {
+            // The approval came after "Cancel": the screen stamps the docket
+            // as it folds the approval, takes the request out of the ledger,
+            // and reverses it -- the counter told, the reversal kept in the
+            // ledger before the terminal has it.
+            editDocketHeader(SaleRecords(shop.dataDir, 1), slip, [](DocketHeader& h) {
+                h.saleType = SaleType::Eftpos;
+                h.tendered = 10;
+            });
+            const payment::HeldRequestFile ledger(shop.programDir);
+            ledger.remove();
+            checks.expect(bool(r.reversing), "the counter hears of the reversal");
+            if (r.reversing)
+                r.reversing();
+            checks.expect(ledger.write(payment::HeldRequest::reversalOf(
+                              slip, 1000, QString::fromLatin1(payment::HeldRequest::kTwoWay))),
+                          "the reversal kept");
+        }));
+        ASSERT_TRUE(SaleJournal(shop.programDir).read().has_value()) << "the approval journalled";
+        OtherLane laneB(shop, "laneB");
+        {
+            // Lane B logs on and looks for the docket before lane A starts
+            // again: it stores nothing of a card that may be paid back, and
+            // is not handed the docket.
+            auto b = laneB.open();
+            laneBTakesAndPays(shop, *b, slip);
+            EXPECT_NE(b->dCurrSlipNo, slip);
+            EXPECT_EQ(docketPaid(shop, slip).rows, 0) << "lane B stored the card being reversed";
+            b->FormClose();
+        }
+        platform::setPaths(shop.paths.get());
+        if (c.terminal != Result::None)
+            payment::HeldRequestFile(shop.programDir)
+                .noteResult(c.terminal, QString::fromLatin1(payment::HeldRequest::kTwoWay));
+        if (c.cashier)
+            shop.dialogs.answer(*c.cashier, PaidDocketText::reversalQuestion(slip, 1000));
+
+        // Lane A starts again.
+        completeSaleLeftInJournal(*shop.paths);
+        EXPECT_TRUE(shop.dialogs.scriptDone());
+        const DocketPaid started = docketPaid(shop, slip);
+        EXPECT_EQ(started.rows, c.reversed ? 0 : 1);
+        EXPECT_EQ(started.saleType, c.reversed ? QString() : SaleType::Eftpos);
+        EXPECT_DOUBLE_EQ(started.tendered, c.reversed ? 0 : 10);
+        EXPECT_FALSE(QFile::exists(SaleJournal(shop.programDir).path()));
+        EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty());
+        EXPECT_FALSE(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)));
+
+        // Lane B takes the docket and pays what it shows due, in cash.
+        auto b = laneB.open();
+        laneBTakesAndPays(shop, *b, slip);
+        const DocketPaid paid = docketPaid(shop, slip);
+        EXPECT_EQ(paid.rows, 1) << "paid once";
+        EXPECT_EQ(paid.saleType, c.reversed ? SaleType::Cash : SaleType::Eftpos);
+        EXPECT_DOUBLE_EQ(paid.tendered, 10);
+        b->FormClose();
+    }
+}
+
+// Caught: a card approval reversed on the terminal while the data folder
+// was away for a moment left the docket's paid-docket journal behind (the
+// lane's own journal went; the folder's could not be told from none): the
+// next start stored the docket as paid by the card that was paid back.
+TEST(PaidJournal, AnApprovalReversedWhileTheDataFolderIsAwayIsNeverStored)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const QString away = shop.dataDir + ".away";
+    double slip = 0;
+    {
+        auto a = shop.openCounter();
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "4"));
+        slip = a->dCurrSlipNo;
+        // Approved and journalled; the folder goes; the terminal takes the
+        // approval back and the screen closes unpaid (no result queued).
+        bool journalled = false;
+        shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+            r.approved(TenderResult{true, true, 10, 0, 0, 0});
+            journalled = QFile::exists(paidDocketPath(shop.dataDir, 1, slip));
+            QDir().rename(shop.dataDir, away);
+        };
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        ASSERT_TRUE(QDir().rename(away, shop.dataDir));
+        ASSERT_TRUE(journalled);
+    }
+    // The lane starts again.
+    completeSaleLeftInJournal(*shop.paths);
+    EXPECT_EQ(docketPaid(shop, slip).rows, 0) << "stored as paid by a card paid back";
+    EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty());
+    EXPECT_FALSE(QFile::exists(SaleJournal(shop.programDir).path()));
+    // Lane B takes the docket and is paid once, in cash.
+    OtherLane laneB(shop, "laneB");
+    auto b = laneB.open();
+    laneBTakesAndPays(shop, *b, slip);
+    const DocketPaid paid = docketPaid(shop, slip);
+    EXPECT_EQ(paid.rows, 1);
+    EXPECT_EQ(paid.saleType, SaleType::Cash);
+    b->FormClose();
+}
+
+// Caught: a dead lane's own journal of a part payment, completed at its
+// restart after another lane had stored that part from the paid-docket
+// journal and voided the goods not paid for, wrote the header back to the
+// whole docket: the review then asked 15.00 for goods that were voided.
+TEST(PaidJournal, ALateJournalNeverMovesADocketThatMovedOnSince)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    // Lane A: 10.00 of 25.00 by card while the payment table is away; killed.
+    ASSERT_NO_FATAL_FAILURE(laneKilledAfter([&](LaneChecks& checks) {
+        platform::setPaths(shop.paths.get());
+        auto a = shop.openCounter();
+        checks.expect(a->dCurrSlipNo == slip && sellAtCounter(*a, "PLAIN", "4") && sellAtCounter(*a, "NOGST", "5"),
+                      "25.00 rung up");
+        PaymentTableAway away(shop.dataDir);
+        approveCard(shop, 10);
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        checks.expect(a->docketStage() == CounterSession::DocketStage::PaidNotStored, "paid, not stored");
+        away.back();
+    }));
+
+    // Lane B stores the part from the paid-docket journal, reviews the
+    // docket and voids the 15.00 of goods not paid for.
+    SaleRecords records(shop.dataDir, 1);
+    {
+        OtherLane laneB(shop, "laneB");
+        auto b = laneB.open();
+        FakeDocketScreens screens;
+        screens.reviews.push_back(ReviewChoice{docketKey(slip, 1), docketNumberText(slip), true});
+        CounterReview(*b, screens).ReviewSale(false);
+        ASSERT_EQ(b->dCurrSlipNo, slip);
+        ASSERT_EQ(b->dueText(), "15.00");
+        std::optional<DocketLine> unpaid;
+        for (const DocketLine& l : records.lines(slip))
+            if (l.matCode.trimmed() == "NOGST")
+                unpaid = l;
+        ASSERT_TRUE(unpaid.has_value());
+        ASSERT_EQ(LineCommands(*b).voidItem(unpaid), VoidOutcome::Voided);
+        b->FormClose();
+    }
+    const DocketHeader voided = *records.header(slip);
+    ASSERT_DOUBLE_EQ(voided.netAmt, 10);
+
+    // Lane A starts again: its journal is cleared, the docket left as it is.
+    EXPECT_TRUE(completeSaleLeftInJournal(*shop.paths));
+    EXPECT_FALSE(QFile::exists(SaleJournal(shop.programDir).path()));
+    const DocketHeader h = *records.header(slip);
+    EXPECT_DOUBLE_EQ(h.netAmt, 10) << "the goods voided came back";
+    EXPECT_DOUBLE_EQ(h.tendered, 10);
+    EXPECT_EQ(h.timeStr, voided.timeStr);
+    EXPECT_FALSE(notFullyPaid(h));
+    EXPECT_EQ(paymentRowCount(records, slip), 1);
 }
 
 } // namespace paid_journal_lanes_test

@@ -332,6 +332,10 @@ TEST(EftposTender, CancelAfterAPartWasApprovedNeverDropsIt)
         CardLane lane;
         lane.provider.tenderSteps = {FakeEftposProvider::approve(10)};
         auto s = lane.screen(Tender::Eftpos, 30, c.eftProv);
+        // The counter hears of a reversal before the terminal has it (it
+        // notes it on the sale's journal).
+        int heardFirst = 0;
+        s->onReversing = [&] { heardFirst += lane.provider.calls.contains("tenderReverse") ? 0 : 1; };
         s->amounts.setText(1, "10");
         s->BitBtn3Click();
         lane.clock.advance(c.intervalMs);
@@ -343,6 +347,7 @@ TEST(EftposTender, CancelAfterAPartWasApprovedNeverDropsIt)
             lane.provider.tenderSteps = {FakeEftposProvider::reversalAnswer(*c.reversed)};
         s->Button13Click();
         EXPECT_EQ(lane.provider.calls.contains("tenderReverse"), c.reverseCalled);
+        EXPECT_EQ(heardFirst, c.reverseCalled ? 1 : 0);
         if (c.reversed) {
             EXPECT_TRUE(s->timerActive());
             EXPECT_FALSE(s->closed());
@@ -390,11 +395,14 @@ TEST(EftposTender, CancelWithNothingPaid)
             CardLane lane;
             lane.provider.reversalOffered = k.reversal;
             auto s = lane.screen(Tender::Eftpos, 10, k.eftProv);
+            int heardFirst = 0;
+            s->onReversing = [&] { heardFirst += lane.provider.calls.contains("tenderReverse") ? 0 : 1; };
             s->BitBtn3Click();
             s->Button13Click();
             ASSERT_FALSE(s->closed());
             lane.provider.tenderSteps = {FakeEftposProvider::approve(10), FakeEftposProvider::reversalAnswer(true)};
             lane.clock.advance(k.intervalMs);
+            EXPECT_EQ(heardFirst, k.reversal ? 1 : 0) << "the counter heard of the reversal before the terminal";
             if (k.reversal) {
                 EXPECT_TRUE(lane.provider.calls.contains("tenderReverse"));
                 EXPECT_FALSE(s->closed());
