@@ -1006,8 +1006,9 @@ std::optional<EftposTenderHost::DocketTendered> EftposTender::docketTendered(int
         // A docket of another company than the tender's is read in that
         // company's records: docket numbers run per company.
         const std::optional<pos::DocketHeader> h =
-            coyCode == 0 || coyCode == records_.coyCode() ? records_.header(slipNo)
-                                                          : pos::SaleRecords(records_.dataFolder(), coyCode).header(slipNo);
+            coyCode == 0 || coyCode == records_.coyCode()
+                ? records_.header(slipNo)
+                : pos::SaleRecords(records_.dataFolder(), coyCode).header(slipNo);
         if (!h)
             return std::nullopt;
         return DocketTendered{Money::cents(h->tendered), h->saleType};

@@ -138,7 +138,8 @@ void DpsTender::checkIncompleteSig()
     // The docket's signature check did not finish: its result is the one
     // the client gives for the last transaction, when that names this
     // docket.
-    const std::optional<EftposTenderHost::DocketTendered> tendered = host->docketTendered(host->docketCompany(), host->docketNo());
+    const std::optional<EftposTenderHost::DocketTendered> tendered =
+        host->docketTendered(host->docketCompany(), host->docketNo());
     docketOf(host->docketNo(), tendered ? std::optional<qint64>(tendered->cents) : std::nullopt);
     awaitResult();
     askedLast_ = true;
@@ -350,7 +351,8 @@ bool DpsTender::adoptHeldSignature()
         // Approved for the docket as it was: not this tender's, given back.
         platform::dialogs().showMessage(HeldText::approvedLate(held));
         const HeldRequest reversal =
-            HeldRequest::reversalOf(held.slipNo, held.chargedCents(), QString::fromLatin1(HeldRequest::kDps), held.coyCode);
+            HeldRequest::reversalOf(held.slipNo, held.chargedCents(), QString::fromLatin1(HeldRequest::kDps),
+                                    held.coyCode);
         if (keepRequest(reversal) && write(refund(id_, held.slipNo, double(held.chargedCents()) / 100.0))) {
             earlier_ = reversal;
             heldReversal_ = true;

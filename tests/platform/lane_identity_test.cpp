@@ -71,7 +71,8 @@ std::string identityInChild(const QString& dir, const std::function<bool()>& set
 // A machine of its own: mounts and host name apart from this one's.
 bool anotherMachine()
 {
-    return ::unshare(CLONE_NEWNS | CLONE_NEWUTS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    return ::unshare(CLONE_NEWNS | CLONE_NEWUTS) == 0
+           && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
 }
 
 bool bind(const QString& from, const QString& onto)
@@ -128,7 +129,8 @@ TEST(LaneIdentity, KeptWhereTheLaneIsNewWhereItWasCopiedOrCloned)
                     && QFile::copy(QDir(l.dir).filePath(LaneIdentity::kFileName),
                                    QDir(dir).filePath(LaneIdentity::kFileName));
          }},
-        {"the machine renamed", true, true, [](LaneFolder&, QString&) { return ::sethostname("renamed-till", 12) == 0; }},
+        {"the machine renamed", true, true,
+         [](LaneFolder&, QString&) { return ::sethostname("renamed-till", 12) == 0; }},
         {"a clone of the machine, the same host name, another machine id", false, true,
          [](LaneFolder& l, QString&) {
              const QString id = l.root.path() + "/machine-id";

@@ -847,7 +847,8 @@ TEST(PaidJournal, ALaneCopiedToACloneOfItsMachineKnowsNoMarkOfTheLaneItCopied)
         const QString laneA = floatLaneMark(shop.programDir);
         const QString nameA = laneDisplayName(shop.programDir);
         const QDate today(2026, 3, 2);
-        const uint32_t floatA = SaleRecords(shop.dataDir, 1).openFloat("101", 100, today, floatLaneOf(shop.programDir)).recNo;
+        const uint32_t floatA =
+            SaleRecords(shop.dataDir, 1).openFloat("101", 100, today, floatLaneOf(shop.programDir)).recNo;
         const pid_t clone = startLane([&] {
             const QByteArray folder = QFile::encodeName(shop.programDir);
             if (::unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0
@@ -890,6 +891,48 @@ TEST(PaidJournal, ALaneCopiedToACloneOfItsMachineKnowsNoMarkOfTheLaneItCopied)
         SaleRecords records(shop.dataDir, 1);
         EXPECT_EQ(paymentRowCount(records, slip), c.death == Death::OnTheLaneAlone ? 1 : 0);
         EXPECT_FALSE(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)));
+    }
+}
+
+// A lane whose machine was renamed is the same lane: started again under
+// the new host name, it knows its paying mark by its identity (even with
+// nothing journalled to name it), stores the card it journalled and frees
+// the docket.  The renamed machine is drawn with a host namespace.
+TEST(PaidJournal, ALaneOnItsRenamedMachineKnowsItsOwnMark)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the renamed machine is drawn with a host namespace";
+    const struct {
+        const char* name;
+        Death death;
+        int payments;
+    } cases[] = {
+        {"card journalled on the lane alone", Death::OnTheLaneAlone, 1},
+        {"killed with the tender open", Death::TenderOpen, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+        ASSERT_NO_FATAL_FAILURE(laneKilledPayingByCard(shop, slip, c.death));
+        const QString nameA = laneDisplayName(shop.programDir);
+        const pid_t renamed = startLane([&] {
+            if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname("renamed-till", 12) != 0)
+                return 90;
+            LaneChecks checks;
+            checks.expect(laneDisplayName(shop.programDir) != nameA, "another name");
+            completeSaleLeftInJournal(*shop.paths);   // the lane starts again
+            checks.expect(!QFile::exists(payingMarkPath(shop.dataDir, 1, slip)), "its own mark gone");
+            checks.expect(paidElsewhereRefusal(shop.dataDir, shop.programDir, 1, slip).isEmpty(), "the docket free");
+            SaleRecords records(shop.dataDir, 1);
+            checks.expect(paymentRowCount(records, slip) == c.payments, "its card stored, once");
+            return checks.failures;
+        });
+        const std::string result = laneResult(renamed);
+        if (result == "90 failed checks")
+            GTEST_SKIP() << "no namespaces here";
+        EXPECT_EQ(result, "done");
     }
 }
 

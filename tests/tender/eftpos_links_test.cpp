@@ -16,6 +16,7 @@
 #include "data/LaneProcesses.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -1463,6 +1464,34 @@ TEST(CardLedger, ASaleOfAnotherCompanysDocketOfTheSameNumberHoldsNoRequest)
     EXPECT_FALSE(ledger.read()->forDocket(2, 100));
     EXPECT_TRUE(ledger.noteSale(1, 100, "TAGOFCOY1X"));
     EXPECT_EQ(ledger.read()->saleTag, "TAGOFCOY1X");
+}
+
+// A program folder copied from another till brings that lane's card request
+// along: what that lane's terminal has is not this lane's to settle, so the
+// entry reads as damaged -- set aside, and the cashier says when the
+// terminal is idle.  The lane it came from keeps it as it was.
+TEST(CardLedger, AnEntryOfTheLaneAFolderWasCopiedFromReadsAsDamaged)
+{
+    QTemporaryDir root;
+    const QString from = root.path() + "/till-a", copy = root.path() + "/till-b";
+    ASSERT_TRUE(QDir().mkpath(from) && QDir().mkpath(copy));
+    EftposTenderRequest request;
+    request.coyCode = 1;
+    request.slipNo = 100;
+    request.amountCents = 1020;
+    const HeldRequest sent = HeldRequest::of(request, HeldRequest::kNitro);
+    ASSERT_TRUE(HeldRequestFile(from).write(sent));
+    ASSERT_TRUE(QFile::copy(HeldRequestFile(from).path(), HeldRequestFile(copy).path()));
+    QString error;
+    const std::optional<HeldRequest> there = HeldRequestFile(copy).read(&error);
+    ASSERT_TRUE(there.has_value());
+    EXPECT_TRUE(there->damaged);
+    EXPECT_TRUE(error.contains("another lane")) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(HeldRequestFile(copy).path() + ".damaged"));
+    const std::optional<HeldRequest> own = HeldRequestFile(from).read();
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE(own->damaged);
+    EXPECT_EQ(own->id, sent.id);
 }
 
 } // namespace eftpos_links_test
