@@ -112,6 +112,7 @@ struct EftposTenderRequest {
     qint64 amountCents = 0;   // amount and cash-out in whole cents, sign
     qint64 cashOutCents = 0;  // as above (the counter's rounding)
     bool refund = false;
+    int coyCode = 0;          // the docket's company: docket numbers run per company
     double slipNo = 0;        // the docket
     QString tenderCode;       // sPayType
     qint64 otherCents = 0;    // the cash or coupon part beside the card part
@@ -149,6 +150,8 @@ public:
     // requests, which a terminal's last-transaction answer must name to
     // be taken as this tender's.
     virtual double docketNo() const { return 0; }
+    // The docket's company: docket numbers run per company (0: not known).
+    virtual int docketCompany() const { return 0; }
     // The docket's total as it stands (its lines, a surcharge among them):
     // an earlier request is this tender's only while it is unchanged.
     virtual qint64 docketCents() const { return 0; }
@@ -158,12 +161,12 @@ public:
         qint64 cents = 0;
         QString saleType;
     };
-    virtual std::optional<DocketTendered> docketTendered(double slipNo) const { return std::nullopt; }
-    // Docket slipNo's sale tagged saleTag (pos::paymentTag) is stored (its
+    virtual std::optional<DocketTendered> docketTendered(int coyCode, double slipNo) const { return std::nullopt; }
+    // Docket slipNo of company coyCode's sale tagged saleTag (pos::paymentTag) is stored (its
     // payment row carries the tag) or certain to be (its journal waits, on
     // this lane or in the data folder): the sale that holds the card
     // approval a ledger entry names.
-    virtual bool saleHolds(double slipNo, const QString& saleTag) const { return false; }
+    virtual bool saleHolds(int coyCode, double slipNo, const QString& saleTag) const { return false; }
     // The poll timer: its interval, and starting it for a request that
     // needs replies (a last-receipt request).
     virtual void setPollInterval(int milliseconds) = 0;

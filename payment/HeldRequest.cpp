@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/PlanJournal.h"
 #include "payment/EftposProvider.h"
+#include "platform/LaneIdentity.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,6 +72,7 @@ std::optional<HeldRequest> parse(const QByteArray& bytes)
     // otherwise is not one this lane wrote.
     if (o.contains("sign") && (o.value("sign").toInt() < 0) != (r.kind == HeldRequest::Kind::Refund))
         return std::nullopt;
+    r.coyCode = o.value("coyCode").toInt();
     r.slipNo = o.value("slipNo").toDouble();
     r.cardCents = o.value("cardCents").toInteger();
     r.cashOutCents = o.value("cashOutCents").toInteger();
@@ -84,6 +86,7 @@ std::optional<HeldRequest> parse(const QByteArray& bytes)
     r.damaged = o.value("damaged").toBool();
     r.id = o.value("id").toString();
     r.saleTag = o.value("sale").toString();
+    r.lane = o.value("lane").toString();
     const QString result = o.value("result").toString();
     r.result = result == QLatin1String("approved")   ? HeldRequest::Result::Approved
                : result == QLatin1String("declined") ? HeldRequest::Result::Declined
@@ -117,6 +120,11 @@ QString HeldRequest::describe() const
     return what.arg(heldDollars(chargedCents()), heldDocket(slipNo));
 }
 
+bool HeldRequest::forDocket(int coy, double slip) const
+{
+    return qRound64(slipNo) == qRound64(slip) && (coyCode == 0 || coy == 0 || coyCode == coy);
+}
+
 bool HeldRequest::sameEntry(const HeldRequest& o) const
 {
     if (!id.isEmpty() || !o.id.isEmpty())
@@ -140,6 +148,7 @@ HeldRequest HeldRequest::of(const EftposTenderRequest& r, const QString& provide
 {
     HeldRequest h;
     h.kind = r.refund ? Kind::Refund : Kind::Purchase;
+    h.coyCode = r.coyCode;
     h.slipNo = r.slipNo;
     h.cashOutCents = r.refund ? 0 : r.cashOutCents;
     h.cardCents = (r.amountCents < 0 ? -r.amountCents : r.amountCents) - h.cashOutCents;
@@ -151,10 +160,11 @@ HeldRequest HeldRequest::of(const EftposTenderRequest& r, const QString& provide
     return h;
 }
 
-HeldRequest HeldRequest::reversalOf(double slipNo, qint64 chargedCents, const QString& provider)
+HeldRequest HeldRequest::reversalOf(double slipNo, qint64 chargedCents, const QString& provider, int coyCode)
 {
     HeldRequest h;
     h.kind = Kind::Reversal;
+    h.coyCode = coyCode;
     h.slipNo = slipNo;
     h.cardCents = chargedCents;
     h.provider = provider;
@@ -191,7 +201,12 @@ std::optional<HeldRequest> HeldRequestFile::read(QString* error) const
         why = QString::fromStdString(e.what());
     }
     if (bytes && why.isEmpty() && !bytes->isEmpty()) {
-        if (std::optional<HeldRequest> r = parse(*bytes)) {
+        if (std::optional<HeldRequest> r = parse(*bytes); r && !r->lane.isEmpty()
+                                                          && r->lane != platform::LaneIdentity::of(folder_)) {
+            // Another lane's request, its program folder copied here: what
+            // that lane's terminal has is not this lane's to settle.
+            why = QStringLiteral("a card request of another lane, whose program folder was copied here");
+        } else if (r) {
             if (!earlierProvider.isEmpty()) {
                 // An earlier build's mark becomes the ledger's entry.
                 r->provider = earlierProvider;
@@ -199,8 +214,9 @@ std::optional<HeldRequest> HeldRequestFile::read(QString* error) const
                     data::removeJournalFile(path, true);
             }
             return r;
+        } else {
+            why = QStringLiteral("not a card request");
         }
-        why = QStringLiteral("not a card request");
     } else if (!bytes && why.isEmpty()) {
         return std::nullopt;
     }
@@ -229,6 +245,9 @@ bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
     QJsonObject o;
     o.insert("kind", QString::fromLatin1(kindName(r.kind)));
     o.insert("sign", r.kind == HeldRequest::Kind::Refund ? -1 : 1);
+    // Builds before read the entry's keys by name and pass this one by.
+    if (r.coyCode != 0)
+        o.insert("coyCode", r.coyCode);
     o.insert("slipNo", r.slipNo);
     o.insert("cardCents", r.cardCents);
     o.insert("cashOutCents", r.cashOutCents);
@@ -246,6 +265,8 @@ bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
         o.insert("id", r.id);
     if (!r.saleTag.isEmpty())
         o.insert("sale", r.saleTag);
+    // The lane whose request it is (builds before pass the key by).
+    o.insert("lane", platform::LaneIdentity::of(folder_));
     try {
         data::writeJournalFile(path_, kHeldMark, QJsonDocument(o).toJson(QJsonDocument::Compact));
     } catch (const std::exception& e) {
@@ -265,10 +286,10 @@ void HeldRequestFile::noteResult(HeldRequest::Result result, const QString& prov
     write(*r);
 }
 
-bool HeldRequestFile::noteSale(double slipNo, const QString& saleTag) const
+bool HeldRequestFile::noteSale(int coyCode, double slipNo, const QString& saleTag) const
 {
     std::optional<HeldRequest> r = read();
-    if (!r || r->damaged || r->kind == HeldRequest::Kind::Reversal || qRound64(r->slipNo) != qRound64(slipNo))
+    if (!r || r->damaged || r->kind == HeldRequest::Kind::Reversal || !r->forDocket(coyCode, slipNo))
         return true;
     if (r->saleTag == saleTag)
         return true;
@@ -293,7 +314,7 @@ HeldSettling settleHeld(const HeldRequest& held, bool approved, const TenderNow&
     // The docket as it was when the request went out: a docket closed, or
     // changed since (a surcharge taken off, a line added), is not paid by
     // an approval of what it was.
-    const bool thisDocket = qRound64(held.slipNo) == qRound64(now.slipNo)
+    const bool thisDocket = held.forDocket(now.coyCode, now.slipNo)
                             && (held.kind == HeldRequest::Kind::Refund) == now.refund
                             && (held.docketCents == 0 || held.docketCents == now.docketCents);
     if (thisDocket)

@@ -49,7 +49,11 @@ struct HeldRequest {
     static constexpr const char* kSmartConnect = "SmartConnect";
 
     Kind kind = Kind::Purchase;
-    double slipNo = 0;         // the docket it was sent for
+    // The docket it was sent for: docket numbers run per company, so a
+    // docket is its company and its number (coyCode 0: an entry of a build
+    // before, which named the number alone).
+    int coyCode = 0;
+    double slipNo = 0;
     qint64 cardCents = 0;      // the card part, its size (a reversal: what it gives back)
     qint64 cashOutCents = 0;   // the cash-out that went with it
     qint64 otherCents = 0;     // the cash or coupon part beside it
@@ -63,6 +67,12 @@ struct HeldRequest {
     // The entry's own name, drawn when it is made (empty: an entry of the
     // build before).
     QString id;
+    // The identity of the lane whose request it is (platform/LaneIdentity.h;
+    // empty: an entry of a build before).  A ledger whose entry names
+    // another lane -- a program folder copied from another till -- reads it
+    // as damaged: set aside, and the cashier, who sees the terminal, says
+    // when it is idle.
+    QString lane;
     // The tag of the sale journalled with its approval (pos::paymentTag,
     // the stored sale's payment row carries it), noted before that journal
     // is written; empty while no sale holds it.
@@ -72,6 +82,9 @@ struct HeldRequest {
     // The card part with its sign: what a tender records as paid by it
     // (a refund gives money back).
     qint64 signedCardCents() const { return kind == Kind::Refund ? -cardCents : cardCents; }
+    // Whether the entry was sent for docket slipNo of company coyCode; by
+    // the number alone where either names no company.
+    bool forDocket(int coyCode, double slipNo) const;
     // "the purchase of $12.50 for docket 1234", for the cashier.
     QString describe() const;
     // The same entry of the ledger (by its id; an entry without one, of
@@ -89,7 +102,7 @@ struct HeldRequest {
     // The entry of a purchase or refund the tender screen sends.
     static HeldRequest of(const EftposTenderRequest& request, const QString& provider);
     // The entry of the reversal of what docket slipNo's card was charged.
-    static HeldRequest reversalOf(double slipNo, qint64 chargedCents, const QString& provider);
+    static HeldRequest reversalOf(double slipNo, qint64 chargedCents, const QString& provider, int coyCode = 0);
 };
 
 class HeldRequestFile {
@@ -109,13 +122,14 @@ public:
     // The result provider's terminal gave to the entry held (nothing when
     // none is held, or it is another provider's).
     void noteResult(HeldRequest::Result result, const QString& provider) const;
-    // The approval of the entry held is journalled with docket slipNo's
-    // sale tagged saleTag: noted in the entry (synced) before that journal
-    // is written, so the sale, once stored, is known as the one that holds
-    // it.  Nothing when no purchase or refund of that docket is held (a
-    // reversal, a damaged entry, another docket's); false when it cannot
-    // be written.
-    bool noteSale(double slipNo, const QString& saleTag) const;
+    // The approval of the entry held is journalled with docket slipNo of
+    // company coyCode's sale tagged saleTag: noted in the entry (synced)
+    // before that journal is written, so the sale, once stored, is known as
+    // the one that holds it.  Nothing when no purchase or refund of that
+    // docket is held (a reversal, a damaged entry, another docket's --
+    // another company's of the same number too); false when it cannot be
+    // written.
+    bool noteSale(int coyCode, double slipNo, const QString& saleTag) const;
     void remove() const;
     const QString& path() const { return path_; }
     const QString& folder() const { return folder_; }
@@ -131,6 +145,7 @@ struct TenderNow {
     double slipNo = 0;        // the tender's docket
     bool refund = false;      // the tender gives money back
     qint64 docketCents = 0;   // the docket's total as it stands
+    int coyCode = 0;          // the docket's company (0: not known)
 };
 struct HeldSettling {
     enum class Step {

@@ -35,8 +35,8 @@ bool TenderCopy::recordedBySale(const HeldRequest& held) const
     if (held.damaged || held.kind == HeldRequest::Kind::Reversal)
         return false;
     if (!held.id.isEmpty())
-        return !held.saleTag.isEmpty() && host->saleHolds(held.slipNo, held.saleTag);
-    const std::optional<EftposTenderHost::DocketTendered> now = host->docketTendered(held.slipNo);
+        return !held.saleTag.isEmpty() && host->saleHolds(held.coyCode, held.slipNo, held.saleTag);
+    const std::optional<EftposTenderHost::DocketTendered> now = host->docketTendered(held.coyCode, held.slipNo);
     return now && held.recordedByBuildBefore(now->cents, now->saleType);
 }
 
@@ -129,7 +129,7 @@ bool TenderCopy::reverseCharge()
 
 TenderNow TenderCopy::tenderNow() const
 {
-    return {host->docketNo(), host->refunding(), host->docketCents()};
+    return {host->docketNo(), host->refunding(), host->docketCents(), host->docketCompany()};
 }
 
 } // namespace brindle::payment

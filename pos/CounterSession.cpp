@@ -95,7 +95,7 @@ CounterSettings CounterSettings::from(const shell::PosSettings& s, bool anyRead,
 
 CounterSession::CounterSession(const platform::Paths& paths, int coyCode, bool eftposOn, CounterSeams seams)
     : iCoyCode(coyCode), bEFTPOSon(eftposOn), paths_(paths), dataFolder_(paths.dataDir()), seams_(seams),
-      records_(paths.dataDir(), coyCode), floatLane_(floatLaneMark(paths.programDir())),
+      records_(paths.dataDir(), coyCode), floatLane_(floatLaneOf(paths.programDir())),
       users_(std::make_unique<CounterUsers>(paths.dataDir())),
       entry_(std::make_unique<SaleEntry>(*this)), scale_(std::make_unique<CheckoutScale>()),
       openDockets_(std::make_unique<OpenDockets>(paths.dataDir(), laneDisplayName(paths.programDir())))

@@ -418,7 +418,7 @@ public:
     CounterSeams& seams() { return seams_; }
     // The float row of this logon (0 when none), marked with floatLane().
     uint32_t floatRecNo() const { return floatRecNo_; }
-    const QString& floatLane() const { return floatLane_; }
+    const QString& floatLane() const { return floatLane_.mark; }
     // Before a sale is paid: the float row it goes into today
     // (SaleRecords::payingFloat), which becomes the logon's row.  DataError
     // when the logon's row is gone or a new one cannot be opened.
@@ -440,7 +440,7 @@ private:
     QString dataFolder_;
     CounterSeams seams_;
     SaleRecords records_;
-    QString floatLane_;   // the mark of this lane's float rows
+    FloatLane floatLane_;   // the mark of this lane's float rows
     std::unique_ptr<CounterUsers> users_;
     std::unique_ptr<SaleEntry> entry_;
     std::unique_ptr<CheckoutScale> scale_;

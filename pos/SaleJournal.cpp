@@ -6,6 +6,7 @@
 #include "data/Table.h"
 #include "payment/HeldRequest.h"
 #include "platform/Dialogs.h"
+#include "platform/LaneIdentity.h"
 #include "pos/Money.h"
 #include "pos/SaleColumns.h"
 #include "pos/SaleCompletion.h"
@@ -139,8 +140,10 @@ QJsonObject toJson(StoredSale s, const QString& lane = {})
     }
     if (s.tagged)
         o.insert("paymentTag", paymentTag(s));
-    if (!lane.isEmpty())
+    if (!lane.isEmpty()) {
         o.insert("lane", lane);
+        o.insert("laneIdentity", lane);
+    }
     return o;
 }
 
@@ -222,23 +225,17 @@ std::optional<QJsonObject> readPayingMark(const QString& path)
     return doc.object();
 }
 
-// The lane as long as it is installed where it is: the machine's own
-// identity (/etc/machine-id, which a renamed host keeps; its name where
-// there is none) and the lane's folder with its links resolved (reached by
-// another path, it is the same folder).  A paying mark carries it beside
-// the lane's name, so a lane started again under another name still knows
-// its marks -- one left with its tender open and nothing journalled would
-// otherwise keep the docket from every lane for good.
-QString laneIdentity(const QString& programDir)
+// The identity a build before gave its lane beside its name: a hash of the
+// machine's id (its name where there is none), the lane's folder with its
+// links resolved and the folder's inode.  Marks and journals that build
+// left carry it as "laneId".
+QString formerLaneId(const QString& programDir)
 {
     QByteArray machine = QSysInfo::machineUniqueId();
     if (machine.isEmpty())
         machine = QSysInfo::machineHostName().toUtf8();
     const QFileInfo folder(programDir);
     const QString path = folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath() : folder.canonicalFilePath();
-    // The folder itself, not only its name: a lane copied to the same path
-    // on a machine cloned from this one (the same machine-id) is in another
-    // folder, which only its inode tells apart.
     struct stat st;
     const QByteArray inode =
         ::stat(QFile::encodeName(path).constData(), &st) == 0 ? QByteArray::number(qulonglong(st.st_ino)) : QByteArray();
@@ -248,12 +245,29 @@ QString laneIdentity(const QString& programDir)
             .left(16));
 }
 
-// Whether a paying mark is this lane's, under the name it has now or any
-// it had in the same folder of the same machine.
-bool isLanesMark(const QJsonObject& mark, const QString& programDir)
+// Whether a paying mark or a journal is this lane's.  Marks and journals
+// name their lane by its identity (platform/LaneIdentity.h, "laneIdentity"
+// and "lane"), which no other lane has whatever it is called: a till
+// installed from the same image, with the same host name and the program
+// in the same folder, is another lane.  Only one a build before wrote is
+// told by what that build wrote: its identity of the lane where it has one
+// ("laneId"), else the lane's name alone ("lane", formerFloatLaneMark).
+bool isLanesOwn(const QJsonObject& o, const QString& programDir)
 {
-    return mark.value("lane").toString() == floatLaneMark(programDir)
-        || (mark.contains("laneId") && mark.value("laneId").toString() == laneIdentity(programDir));
+    if (o.contains("laneIdentity"))
+        return o.value("laneIdentity").toString() == platform::LaneIdentity::of(programDir);
+    if (o.contains("laneId"))
+        return o.value("laneId").toString() == formerLaneId(programDir);
+    return o.value("lane").toString() == formerFloatLaneMark(programDir);
+}
+
+// Not this lane's, but bearing its name: another lane installed from the
+// same image, or a copy of this lane's folder.
+bool bearsLanesName(const QJsonObject& o, const QString& programDir)
+{
+    return !isLanesOwn(o, programDir)
+           && (o.value("lane").toString() == formerFloatLaneMark(programDir)
+               || o.value("laneName").toString() == laneDisplayName(programDir));
 }
 
 // The header holds the sale as storeSale writes it.
@@ -448,6 +462,17 @@ QString PaidDocketText::maybePaidElsewhere(double slipNo, const QString& lane)
                          "docket if not.  Until then the docket cannot be taken or paid on this lane.");
 }
 
+QString PaidDocketText::paidOnNamesake(double slipNo, const QString& lane)
+{
+    return QStringLiteral("Docket ") + docketNumberText(slipNo) + QStringLiteral(" was being paid on a lane named ")
+        + lane
+        + QStringLiteral(" like this one, which is another lane all the same (a till installed from the same image, "
+                         "or one this lane's folder was copied from or to).  It stopped before its payment was "
+                         "settled: the docket may have been paid there.  Check that till and start the program on "
+                         "it again -- it stores the sale if the docket was paid and frees the docket if not.  Until "
+                         "then the docket cannot be taken or paid on this lane.");
+}
+
 QString PaidDocketText::cannotMarkPaying(double slipNo, const QString& reason)
 {
     return QStringLiteral("Docket ") + docketNumberText(slipNo)
@@ -475,7 +500,7 @@ bool reversedBeforeTheStop(const QString& programDir, const StoredSale& sale)
     const payment::HeldRequestFile ledger(programDir);
     const std::optional<HeldRequest> held = ledger.read();
     if (!held || held->damaged || held->kind != HeldRequest::Kind::Reversal
-        || qRound64(held->slipNo) != qRound64(sale.slipNo))
+        || !held->forDocket(sale.coyCode, sale.slipNo))
         return false;
     if (held->result == HeldRequest::Result::None) {
         platform::dialogs().beep();
@@ -491,13 +516,14 @@ bool reversedBeforeTheStop(const QString& programDir, const StoredSale& sale)
 
 QString paidElsewhereRefusal(const QString& dataFolder, const QString& programDir, int coyCode, double slipNo)
 {
-    const QString lane = floatLaneMark(programDir);
     try {
         const std::optional<QJsonObject> waiting = readSharedJournal(paidDocketPath(dataFolder, coyCode, slipNo));
-        if (waiting && waiting->value("lane").toString() != lane)
+        if (waiting && !isLanesOwn(*waiting, programDir))
             return PaidDocketText::paidElsewhere(slipNo);
         const std::optional<QJsonObject> paying = readPayingMark(payingMarkPath(dataFolder, coyCode, slipNo));
-        if (paying && !isLanesMark(*paying, programDir))
+        if (paying && bearsLanesName(*paying, programDir))
+            return PaidDocketText::paidOnNamesake(slipNo, paying->value("laneName").toString());
+        if (paying && !isLanesOwn(*paying, programDir))
             return PaidDocketText::maybePaidElsewhere(slipNo, paying->value("laneName").toString());
     } catch (const data::DataError& e) {
         return PaidDocketText::cannotTell(slipNo, QString::fromStdString(e.what()));
@@ -513,17 +539,19 @@ PayingMark::PayingMark(QString dataFolder, QString programDir, int coyCode, doub
 void PayingMark::set()
 {
     const QString path = payingMarkPath(dataFolder_, coyCode_, slipNo_);
-    const QString lane = floatLaneMark(programDir_);
+    // Builds before read "lane" as the lane's name: the identity there is
+    // no name of theirs, so none of them takes the mark for its own.
+    const QString lane = platform::LaneIdentity::of(programDir_);
     QJsonObject o;
     o.insert("coyCode", coyCode_);
     o.insert("slipNo", slipNo_);
     o.insert("lane", lane);
+    o.insert("laneIdentity", lane);
     o.insert("laneName", laneDisplayName(programDir_));
-    o.insert("laneId", laneIdentity(programDir_));
     data::writeJournalFile(path, kMark, QJsonDocument(o).toJson(QJsonDocument::Compact));
     // Read back: a share that takes a write it then loses tells no lane.
     const std::optional<QJsonObject> back = readPayingMark(path);
-    if (!back || back->value("lane").toString() != lane)
+    if (!back || back->value("laneIdentity").toString() != lane)
         throw data::DataError("The paying mark " + path.toStdString() + " was not kept");
 }
 
@@ -534,7 +562,7 @@ void PayingMark::settle()
     const QString path = payingMarkPath(dataFolder_, coyCode_, slipNo_);
     try {
         const std::optional<QJsonObject> o = readPayingMark(path);
-        if (o && isLanesMark(*o, programDir_))
+        if (o && isLanesOwn(*o, programDir_))
             data::removeJournalFile(path, false);
     } catch (const data::DataError&) {
         // Unreadable: left to whoever reads it next (the lane's start).
@@ -557,7 +585,7 @@ bool laneHoldsPaymentOf(const QString& dataFolder, const QString& programDir, in
         return false;
     if (held->damaged)
         return true;
-    if (held->kind == payment::HeldRequest::Kind::Reversal || qRound64(held->slipNo) != qRound64(slipNo))
+    if (held->kind == payment::HeldRequest::Kind::Reversal || !held->forDocket(coyCode, slipNo))
         return false;
     if (held->saleTag.isEmpty())
         return true;
@@ -600,7 +628,7 @@ void SaleJournal::write(const StoredSale& sale)
     // The lane's journal names the lane that wrote it: started again under
     // another name, the lane still knows its paying mark of the docket
     // (completeInterruptedSale).
-    const QString lane = floatLaneMark(programDir_);
+    const QString lane = platform::LaneIdentity::of(programDir_);
     std::optional<data::DataError> ownFailed;
     try {
         data::writeJournalFile(path_, kMark, QJsonDocument(toJson(sale, lane)).toJson(QJsonDocument::Compact));
@@ -617,7 +645,7 @@ void SaleJournal::write(const StoredSale& sale)
     const QString shared = paidDocketPath(dataFolder_, sale.coyCode, sale.slipNo);
     try {
         if (const std::optional<QJsonObject> waiting = readSharedJournal(shared);
-            waiting && waiting->value("lane").toString() != lane)
+            waiting && !isLanesOwn(*waiting, programDir_))
             throw data::DataError(PaidDocketText::paidElsewhere(sale.slipNo).toStdString());
         data::writeJournalFile(shared, kMark, QJsonDocument(toJson(sale, lane)).toJson(QJsonDocument::Compact));
     } catch (const data::DataError& e) {
@@ -867,7 +895,7 @@ void storeSale(SaleRecords& records, const StoredSale& sale, const std::function
 
 void journalCardApproval(SaleJournal& journal, const QString& programDir, const StoredSale& sale)
 {
-    if (!payment::HeldRequestFile(programDir).noteSale(sale.slipNo, paymentTag(sale)))
+    if (!payment::HeldRequestFile(programDir).noteSale(sale.coyCode, sale.slipNo, paymentTag(sale)))
         throw data::DataError("The card request's record could not be written in " + programDir.toStdString());
     journal.write(sale);
 }

@@ -85,10 +85,16 @@
 // and removes the marks nothing of it holds (sweepPayingMarks), and the
 // mark of the lane that wrote its journal, whatever the lane is called
 // now (completeInterruptedSale: the lane's journal names its writer).  The
-// mark names the lane twice: by the name other lanes know it by, and by an
-// identity of its machine and its folder that a renamed host or a folder
-// reached by another path keeps, by which the restarted lane knows its own
-// mark when nothing journalled names it.  A lane
+// mark, and both journals, name the lane by its identity
+// (platform/LaneIdentity.h), which a renamed host or a folder reached by
+// another path keeps, by which the restarted lane knows its own mark when
+// nothing journalled names it, and which no other lane has: a till
+// installed from the same image (the same host name, the program in the
+// same folder) or a copy of the lane's folder is another lane, and a mark
+// of its that bears this lane's name is left and its docket refused with
+// the till to check (PaidDocketText::paidOnNamesake).  The mark names the
+// lane to the cashier too, by host name and folder.  A mark or journal a
+// build before wrote, with no identity, is told by the name alone.  A lane
 // that stores a dead lane's paid-docket journal removes that lane's mark of
 // the docket with it (completePaidDocket).  The lane dying at each step:
 // before the mark, nothing was taken; with the mark alone, the docket
@@ -197,6 +203,9 @@ QString notOnLane(double slipNo, const QString& reason);
 QString cannotTell(double slipNo, const QString& reason);
 // Another lane's paying mark lies on the docket: it may have been paid there.
 QString maybePaidElsewhere(double slipNo, const QString& lane);
+// A paying mark of another lane that bears this lane's name lies on the
+// docket: it may have been paid on that till, which is to be checked.
+QString paidOnNamesake(double slipNo, const QString& lane);
 // The paying mark could not be written: no tender opens.
 QString cannotMarkPaying(double slipNo, const QString& reason);
 // At a start: the card payment of the journalled sale was being reversed

@@ -5,6 +5,7 @@
 #include "data/RowLog.h"
 #include "data/Table.h"
 #include "data/TextValues.h"
+#include "platform/LaneIdentity.h"
 #include "pos/ItemLookup.h"
 #include "pos/KeptColumns.h"
 #include "pos/Money.h"
@@ -479,10 +480,26 @@ void SaleRecords::appendPayment(const PaymentRow& payment)
 
 QString floatLaneMark(const QString& programDir)
 {
+    return QLatin1Char('@') + platform::LaneIdentity::of(programDir).left(24);
+}
+
+QString formerFloatLaneMark(const QString& programDir)
+{
     const QString host = QSysInfo::machineHostName();
     const QByteArray id = (host + QLatin1Char('\n') + QFileInfo(programDir).absoluteFilePath()).toUtf8();
     const QByteArray hash = QCryptographicHash::hash(id, QCryptographicHash::Sha1).toHex().left(8);
     return host.left(16) + QLatin1Char(':') + QString::fromLatin1(hash);
+}
+
+bool FloatLane::owns(const QString& linkCode) const
+{
+    const QString code = linkCode.trimmed();
+    return code == mark.trimmed() || (!former.isEmpty() && code == former.trimmed());
+}
+
+FloatLane floatLaneOf(const QString& programDir)
+{
+    return FloatLane(floatLaneMark(programDir), formerFloatLaneMark(programDir));
 }
 
 QString laneDisplayName(const QString& programDir)
@@ -500,22 +517,22 @@ bool isTodaysOpenFloat(const Table& t, int coyCode, const QDate& today)
 
 // Today's last undeposited row of the company; of the lane only, when given.
 std::optional<TillFloat> lastFloatOf(Table& t, int coyCode, const QDate& today,
-                                     const std::optional<QString>& lane = std::nullopt)
+                                     const FloatLane* lane = nullptr)
 {
     std::optional<TillFloat> current;
     for (t.first(); !t.eof(); t.next()) {
         if (isTodaysOpenFloat(t, coyCode, today)
-            && (!lane || t.field("LINKCODE").asString().trimmed() == lane->trimmed()))
+            && (!lane || lane->owns(t.field("LINKCODE").asString())))
             current = readTillFloat(t);
     }
     return current;
 }
 
-TillFloat newFloat(int coyCode, const QString& cashier, double floatAmt, const QDate& today, const QString& lane)
+TillFloat newFloat(int coyCode, const QString& cashier, double floatAmt, const QDate& today, const FloatLane& lane)
 {
     TillFloat f;
     f.coyCode = coyCode;
-    f.lane = lane;
+    f.lane = lane.mark;
     f.cashier = cashier;
     f.cashFloat = floatAmt;
     f.totInTill = floatAmt;
@@ -532,7 +549,7 @@ std::optional<TillFloat> SaleRecords::currentFloat(const QDate& today) const
     return lastFloatOf(t, coyCode_, today);
 }
 
-TillFloat SaleRecords::openFloat(const QString& cashier, double floatAmt, const QDate& today, const QString& lane)
+TillFloat SaleRecords::openFloat(const QString& cashier, double floatAmt, const QDate& today, const FloatLane& lane)
 {
     Table t;
     t.open(dataFolder_, kFloatTable);
@@ -543,11 +560,11 @@ TillFloat SaleRecords::openFloat(const QString& cashier, double floatAmt, const 
 }
 
 TillFloat SaleRecords::reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today,
-                                        const QString& lane)
+                                        const FloatLane& lane)
 {
     Table t;
     t.open(dataFolder_, kFloatTable);
-    std::optional<TillFloat> current = lastFloatOf(t, coyCode_, today, lane);
+    std::optional<TillFloat> current = lastFloatOf(t, coyCode_, today, &lane);
     if (!current)
         return openFloat(cashier, floatAmt, today, lane);
     t.goTo(current->recNo);
@@ -562,7 +579,7 @@ TillFloat SaleRecords::reuseOrOpenFloat(const QString& cashier, double floatAmt,
     return readTillFloat(t);
 }
 
-TillFloat SaleRecords::payingFloat(uint32_t recNo, const QDate& today, const QString& lane)
+TillFloat SaleRecords::payingFloat(uint32_t recNo, const QDate& today, const FloatLane& lane)
 {
     Table t;
     t.open(dataFolder_, kFloatTable);
@@ -574,19 +591,19 @@ TillFloat SaleRecords::payingFloat(uint32_t recNo, const QDate& today, const QSt
     const TillFloat logon = readTillFloat(t);
     if (isTodaysOpenFloat(t, coyCode_, today))
         return logon;
-    if (std::optional<TillFloat> current = lastFloatOf(t, coyCode_, today, lane))
+    if (std::optional<TillFloat> current = lastFloatOf(t, coyCode_, today, &lane))
         return *current;
     return openFloat(logon.cashier, logon.cashFloat, today, lane);
 }
 
-void SaleRecords::closeFloat(uint32_t recNo, const QString& lane)
+void SaleRecords::closeFloat(uint32_t recNo, const FloatLane& lane)
 {
     Table t;
     t.open(dataFolder_, kFloatTable);
     if (recNo == 0 || recNo > t.recordCount())
         return;
     t.goTo(recNo);
-    if (t.isDeleted() || t.field("LINKCODE").asString().trimmed() != lane.trimmed())
+    if (t.isDeleted() || !lane.owns(t.field("LINKCODE").asString()))
         return;
     if (t.field("TOTSALES").asFloat() != 0 || t.field("TOTREFUNDS").asFloat() != 0)
         t.editRow([](Table& row) { setNumber(row, "CASHFLOAT", 0); });

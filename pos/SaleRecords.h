@@ -37,6 +37,7 @@
 #include <memory>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace brindle::data {
@@ -276,11 +277,30 @@ void writeDocketLine(data::Table& t, const DocketLine& l);
 void writePaymentRow(data::Table& t, const PaymentRow& p);
 void writeTillFloat(data::Table& t, const TillFloat& f);
 
-// The mark a lane writes into LINKCODE of the float rows it opens: the
-// machine's name (at most 16 characters), ":" and 8 hexadecimal digits of a
-// hash of the machine's name and the lane's program folder, so two lanes on
-// one machine differ too.  The same lane gets the same mark at every start.
+// The mark a lane writes into LINKCODE of the float rows it opens: "@" and
+// the first 24 digits of the lane's identity (platform/LaneIdentity.h), so
+// two lanes of one host name and one folder path -- tills installed from
+// one image -- never share a row.  The same lane gets the same mark at
+// every start, under any host name.
 QString floatLaneMark(const QString& programDir);
+// The mark builds before wrote instead, the lane's name: the machine's name
+// (at most 16 characters), ":" and 8 hexadecimal digits of a hash of that
+// name and the lane's program folder.  A lane of another machine with the
+// same name has the same one.
+QString formerFloatLaneMark(const QString& programDir);
+// The float rows a lane takes for its own: those with its mark, and those
+// an earlier build of it opened (which carry its name alone, the only mark
+// that build had).
+struct FloatLane {
+    QString mark;     // written into the rows the lane opens
+    QString former;   // a row that carries it is the lane's too (empty: none)
+    FloatLane(const QString& mark) : mark(mark) {}   // NOLINT: a mark alone names the lane
+    FloatLane(const char* mark) : mark(QString::fromUtf8(mark)) {}   // NOLINT
+    FloatLane(QString mark, QString former) : mark(std::move(mark)), former(std::move(former)) {}
+    bool owns(const QString& linkCode) const;
+};
+// The float lane of the lane in programDir.
+FloatLane floatLaneOf(const QString& programDir);
 // How a lane names itself to other lanes: "till-2 (/home/till/.config/brindle)".
 QString laneDisplayName(const QString& programDir);
 
@@ -379,7 +399,8 @@ public:
     // Till floats.  Every lane keeps one row per cashier logon and marks
     // the rows it opens with its lane mark (floatLaneMark) in LINKCODE, a
     // column nothing else writes; a lane reuses, changes and deletes only
-    // rows with its own mark, so the lanes' tills never mix.  (A row number
+    // rows with its own mark (FloatLane::owns), so the lanes' tills never
+    // mix.  (A row number
     // kept in the program folder would not do: packing the table or the
     // housekeeping of end of day renumbers the rows.)  Rows written before
     // lanes marked them carry no mark and are never reused.
@@ -388,11 +409,11 @@ public:
     std::optional<TillFloat> currentFloat(const QDate& today) const;
     // Appends a logon's float row marked with lane: CASHFLOAT and TOTINTILL
     // the float, FLOATDATE today, the running totals and DEPOSITED 0.
-    TillFloat openFloat(const QString& cashier, double floatAmt, const QDate& today, const QString& lane);
+    TillFloat openFloat(const QString& cashier, double floatAmt, const QDate& today, const FloatLane& lane);
     // "Log on to POS": the last of today's undeposited rows this lane opened
     // gets the new cashier and float written over it, or a new row is opened
     // when the lane has none.
-    TillFloat reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today, const QString& lane);
+    TillFloat reuseOrOpenFloat(const QString& cashier, double floatAmt, const QDate& today, const FloatLane& lane);
     // The float row a sale paid today goes into: the logon's row at recNo
     // while it is today's and not yet deposited.  A logon that goes on past
     // midnight, or past the banking of its row, goes on in a row of today
@@ -400,11 +421,11 @@ public:
     // new one with the logon's cashier and float (the float stays in the
     // till), so that a float row holds only money of its own day and of no
     // deposit yet.  DataError when the logon's row is gone.
-    TillFloat payingFloat(uint32_t recNo, const QDate& today, const QString& lane);
+    TillFloat payingFloat(uint32_t recNo, const QDate& today, const FloatLane& lane);
     // At close: the lane's float row with sales or refunds keeps its totals
     // with CASHFLOAT 0; one without either is deleted.  A row that is gone,
     // or is not the lane's, is left alone.
-    void closeFloat(uint32_t recNo, const QString& lane);
+    void closeFloat(uint32_t recNo, const FloatLane& lane);
 
     // The company's dockets that are not held, have no sale type, a total
     // other than 0 and nothing tendered, that no other lane has open

@@ -286,11 +286,12 @@ bool EftposTender::SelectEFTPOSProcess(const QString& type, double& amount)
     request.amount = Money::dollars(request.amountCents);
     request.cashOut = Money::dollars(request.cashOutCents);
     request.refund = amounts.bIsRefund;
+    request.coyCode = docketCompany();
     request.slipNo = dCurrSlipNo;
     request.tenderCode = amounts.sPayType;
     request.otherCents = charged_ ? Money::cents(charged_->other) : 0;
     request.docketCents = docketCents();
-    if (const std::optional<DocketTendered> t = docketTendered(dCurrSlipNo))
+    if (const std::optional<DocketTendered> t = docketTendered(request.coyCode, dCurrSlipNo))
         request.tenderedCents = t->cents;
     trace(QStringLiteral("send %1 %2").arg(amounts.sPayType, f(amount)));
     if (provider_.tenderSend(request))
@@ -996,10 +997,20 @@ double EftposTender::otherPart() const
                : 0;
 }
 
-std::optional<EftposTenderHost::DocketTendered> EftposTender::docketTendered(double slipNo) const
+int EftposTender::docketCompany() const
+{
+    return records_.coyCode();
+}
+
+std::optional<EftposTenderHost::DocketTendered> EftposTender::docketTendered(int coyCode, double slipNo) const
 {
     try {
-        const std::optional<pos::DocketHeader> h = records_.header(slipNo);
+        // A docket of another company than the tender's is read in that
+        // company's records: docket numbers run per company.
+        const std::optional<pos::DocketHeader> h =
+            coyCode == 0 || coyCode == records_.coyCode()
+                ? records_.header(slipNo)
+                : pos::SaleRecords(records_.dataFolder(), coyCode).header(slipNo);
         if (!h)
             return std::nullopt;
         return DocketTendered{Money::cents(h->tendered), h->saleType};
@@ -1008,9 +1019,12 @@ std::optional<EftposTenderHost::DocketTendered> EftposTender::docketTendered(dou
     }
 }
 
-bool EftposTender::saleHolds(double slipNo, const QString& saleTag) const
+bool EftposTender::saleHolds(int coyCode, double slipNo, const QString& saleTag) const
 {
     try {
+        if (coyCode != 0 && coyCode != records_.coyCode())
+            return pos::saleTaggedStoredOrJournalled(pos::SaleRecords(records_.dataFolder(), coyCode), traceFolder_,
+                                                     slipNo, saleTag);
         return pos::saleTaggedStoredOrJournalled(records_, traceFolder_, slipNo, saleTag);
     } catch (const std::exception&) {
         return false;

@@ -176,6 +176,7 @@ public:
         notify();
     }
     double docketNo() const override { return dCurrSlipNo; }
+    int docketCompany() const override;
     void setPollInterval(int milliseconds) override;
     void startPoll() override;
     void stopPoll() override;
@@ -194,8 +195,8 @@ public:
     void requestNotSent() override;
     void adoptCharge(qint64 cardCents, qint64 cashOutCents, qint64 otherCents) override;
     qint64 docketCents() const override;
-    std::optional<DocketTendered> docketTendered(double slipNo) const override;
-    bool saleHolds(double slipNo, const QString& saleTag) const override;
+    std::optional<DocketTendered> docketTendered(int coyCode, double slipNo) const override;
+    bool saleHolds(int coyCode, double slipNo, const QString& saleTag) const override;
     bool refunding() const override { return amounts.bIsRefund; }
     void setTerminalLine(int line, const QString& text) override;
     void setStatusLine(const QString& text) override;

@@ -108,7 +108,8 @@ bool DpsTender::reverse()
 {
     askedLast_ = false;
     settled();
-    if (!keepRequest(HeldRequest::reversalOf(lastSlip_, host->amountPaidCents(), QString::fromLatin1(HeldRequest::kDps))))
+    if (!keepRequest(HeldRequest::reversalOf(lastSlip_, host->amountPaidCents(), QString::fromLatin1(HeldRequest::kDps),
+                                                host->docketCompany())))
         return false;
     if (!write(refund(id_, lastSlip_, double(host->amountPaidCents()) / 100.0))) {
         releaseHeld();
@@ -137,7 +138,8 @@ void DpsTender::checkIncompleteSig()
     // The docket's signature check did not finish: its result is the one
     // the client gives for the last transaction, when that names this
     // docket.
-    const std::optional<EftposTenderHost::DocketTendered> tendered = host->docketTendered(host->docketNo());
+    const std::optional<EftposTenderHost::DocketTendered> tendered =
+        host->docketTendered(host->docketCompany(), host->docketNo());
     docketOf(host->docketNo(), tendered ? std::optional<qint64>(tendered->cents) : std::nullopt);
     awaitResult();
     askedLast_ = true;
@@ -172,7 +174,7 @@ bool DpsTender::forThisDocket(const Reply& r, bool approval)
         // docket; a request held for another docket went out after it.
         const bool heldElsewhere = askedLast_ && earlier_
                                    && (earlier_->damaged || earlier_->provider != QLatin1String(HeldRequest::kDps)
-                                       || qRound64(earlier_->slipNo) != qRound64(lastSlip_));
+                                       || !earlier_->forDocket(host->docketCompany(), lastSlip_));
         if (!earlierAlike && !heldElsewhere)
             return true;
         host->trace(earlierAlike ? QStringLiteral("last transaction of docket %1: an earlier request of it was %2 too")
@@ -349,7 +351,8 @@ bool DpsTender::adoptHeldSignature()
         // Approved for the docket as it was: not this tender's, given back.
         platform::dialogs().showMessage(HeldText::approvedLate(held));
         const HeldRequest reversal =
-            HeldRequest::reversalOf(held.slipNo, held.chargedCents(), QString::fromLatin1(HeldRequest::kDps));
+            HeldRequest::reversalOf(held.slipNo, held.chargedCents(), QString::fromLatin1(HeldRequest::kDps),
+                                    held.coyCode);
         if (keepRequest(reversal) && write(refund(id_, held.slipNo, double(held.chargedCents()) / 100.0))) {
             earlier_ = reversal;
             heldReversal_ = true;

@@ -96,7 +96,8 @@ bool NitroTender::send(const EftposTenderRequest& r)
 bool NitroTender::reverse()
 {
     settled();
-    if (!keepRequest(HeldRequest::reversalOf(slip_, host->amountPaidCents(), QString::fromLatin1(HeldRequest::kNitro))))
+    if (!keepRequest(HeldRequest::reversalOf(slip_, host->amountPaidCents(), QString::fromLatin1(HeldRequest::kNitro),
+                                                host->docketCompany())))
         return false;
     if (!write(transaction('R', 0, host->amountPaidCents(), slip_))) {
         releaseHeld();

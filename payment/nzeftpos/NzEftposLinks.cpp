@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileLock.h"
 #include "platform/FolderEntry.h"
+#include "platform/LaneIdentity.h"
 #include "platform/Paths.h"
 
 #include <QDir>
@@ -58,10 +59,13 @@ bool approvedCode(const QString& code)
 const QString kProvider = QString::fromLatin1(HeldRequest::kNzEftpos);
 
 // The claim in the folder: the id of the ledger entry whose request is
-// there, and the program folder of the lane whose ledger it is.
+// there, the program folder of the lane whose ledger it is, and the lane's
+// identity (platform/LaneIdentity.h; a third line, which builds before
+// pass by and do not write).
 struct Claim {
     QString id;
-    QString lane;
+    QString folder;
+    QString lane;   // empty: a claim of a build before
 };
 
 std::optional<Claim> claimIn(const ExchangeFolder& folder)
@@ -69,30 +73,52 @@ std::optional<Claim> claimIn(const ExchangeFolder& folder)
     const QStringList lines = QString::fromUtf8(folder.read(kClaimFile)).split(QLatin1Char('\n'));
     if (lines.isEmpty() || lines.front().trimmed().isEmpty())
         return std::nullopt;
-    return Claim{lines.front().trimmed(), lines.size() > 1 ? lines.at(1).trimmed() : QString()};
+    return Claim{lines.front().trimmed(), lines.size() > 1 ? lines.at(1).trimmed() : QString(),
+                 lines.size() > 2 ? lines.at(2).trimmed() : QString()};
 }
 
-QString laneName(const QString& programDir)
+QString programFolderOf(const QString& programDir)
 {
     return QDir(programDir).absolutePath();
 }
 
-// The claim names a request no ledger of this lane holds, kept by another
-// lane: its answer is that lane's to read.  A claim of this lane's own
-// that its ledger no longer holds was left by a stop before it was taken
-// out, and claims nothing.
-bool claimedByAnother(const ExchangeFolder& folder, const QString& programDir, const std::optional<HeldRequest>& own)
+// Whether the claim is this lane's: by its identity, which no other lane
+// has -- a lane of another machine with the program in the same folder is
+// another lane.  Only a claim of a build before, which names the folder
+// alone, is told by the folder.
+bool isLanesClaim(const Claim& c, const QString& programDir)
+{
+    if (!c.lane.isEmpty())
+        return c.lane == platform::LaneIdentity::of(programDir);
+    return c.folder == programFolderOf(programDir);
+}
+
+// The claim is another lane's: its request, and its answer, are that
+// lane's.  A claim of this lane's own that its ledger no longer holds was
+// left by a stop before it was taken out, and claims nothing.
+bool claimedByAnother(const ExchangeFolder& folder, const QString& programDir)
 {
     const std::optional<Claim> c = claimIn(folder);
-    if (!c || (own && own->id == c->id))
-        return false;
-    return c->lane != laneName(programDir);
+    return c && !isLanesClaim(*c, programDir);
+}
+
+// Whether the claim standing in the folder is this lane's, for the ledger
+// entry held: only then is an answer in TXN.OUT that entry's.  An entry of
+// a build before (no id) is answered so unless another lane's claim stands.
+bool claimStandsFor(const ExchangeFolder& folder, const QString& programDir, const HeldRequest& held)
+{
+    const std::optional<Claim> c = claimIn(folder);
+    if (held.id.isEmpty())
+        return !c || isLanesClaim(*c, programDir);
+    return c && c->id == held.id && isLanesClaim(*c, programDir);
 }
 
 void writeClaim(const ExchangeFolder& folder, const QString& id, const QString& programDir)
 {
     platform::writeEntry(QDir(folder.path()).filePath(QLatin1String(kClaimFile)),
-                         (id + QLatin1Char('\n') + laneName(programDir) + QLatin1Char('\n')).toUtf8());
+                         (id + QLatin1Char('\n') + programFolderOf(programDir) + QLatin1Char('\n')
+                          + platform::LaneIdentity::of(programDir) + QLatin1Char('\n'))
+                             .toUtf8());
 }
 
 // The ledger's entry of a request in the folder (a damaged entry may be).
@@ -183,7 +209,7 @@ bool NzEftposTender::write(const QByteArray& record, bool timed)
     if (!holdFolder(folder_, lock_))
         return refuse(folderInUseText(folder_.path()));
     const std::optional<HeldRequest> own = heldFor(ledger_, folder_);
-    if (claimedByAnother(folder_, ledger_.folder(), own))
+    if (claimedByAnother(folder_, ledger_.folder()))
         return refuse(folderInUseText(folder_.path()));
     if (folder_.has("TXN.BSY"))
         return refuse(kClientBusyText);
@@ -241,6 +267,20 @@ bool NzEftposTender::settleEarlier()
         return heldStopsSend();   // nothing here answers it
     if (held.result != HeldRequest::Result::None)
         return settleAnswered(held.result == HeldRequest::Result::Approved, nullptr);
+    if (claimedByAnother(folder_, ledger_.folder())) {
+        // Another lane's exchange is in the folder: its answer is not this
+        // request's, and nothing is written over it.
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(folderInUseText(folder_.path()));
+        host->requestNotSent();
+        host->enableToPinpad();
+        return true;
+    }
+    // An answer is this request's only while its claim stands: the folder
+    // cleared meanwhile (by a lane of a build before that took the claim
+    // for its own), the answer there may be any request's.
+    if (!claimStandsFor(folder_, ledger_.folder(), held))
+        return heldStopsSend();
     if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && a->type == 'e')
         return settleAnswered(approvedCode(a->code), &*a);
     if (folder_.has("TXN.BSY") || folder_.has("TXN.INP")) {
@@ -346,7 +386,7 @@ bool NzEftposTender::reverse()
         return false;
     }
     printed_ = recovering_ = withdrawn_ = false;
-    HeldRequest entry = HeldRequest::reversalOf(slip_, host->amountPaidCents(), kProvider);
+    HeldRequest entry = HeldRequest::reversalOf(slip_, host->amountPaidCents(), kProvider, host->docketCompany());
     entry.exchange = folder_.path();
     if (!keepRequest(entry))
         return false;
@@ -399,7 +439,7 @@ void NzEftposTender::letGoHeld()
     // The folder is the request's no longer.
     const std::optional<Claim> c = claimIn(folder_);
     const std::optional<HeldRequest> own = ledger_.read();
-    if (c && own && c->id == own->id)
+    if (c && own && c->id == own->id && isLanesClaim(*c, ledger_.folder()))
         folder_.remove(kClaimFile);
 }
 
@@ -446,7 +486,8 @@ void NzEftposTender::printWaitingReceipt()
 bool NzEftposTender::poll(bool reprinting)
 {
     if (waitEarlier_ && !reprinting) {
-        if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && a->type == 'e' && earlier_) {
+        if (const auto a = readAnswer(folder_.read("TXN.OUT"));
+            a && a->type == 'e' && earlier_ && claimStandsFor(folder_, ledger_.folder(), *earlier_)) {
             if (!settleAnswered(approvedCode(a->code), &*a))
                 host->enableToPinpad();   // declined: this tender may send its own
             host->stopPoll();
@@ -652,14 +693,19 @@ QString NzEftposMain::heldThere() const
     const std::optional<HeldRequest> own = heldFor(HeldRequestFile(programDir), folder());
     if (own)
         return heldInFolderText(*own);
-    if (claimedByAnother(folder(), programDir, own))
+    if (claimedByAnother(folder(), programDir))
         return folderInUseText(folder().path());
     return {};
 }
 
 void NzEftposMain::noteHeldAnswer(const Answer& a) const
 {
-    noteInLedger(HeldRequestFile(platform::paths().programDir()), folder(), a);
+    // Only the answer to the claim standing for the entry is the entry's.
+    const HeldRequestFile ledger(platform::paths().programDir());
+    if (const auto entry = heldFor(ledger, folder());
+        entry && !entry->damaged && !claimStandsFor(folder(), ledger.folder(), *entry))
+        return;
+    noteInLedger(ledger, folder(), a);
 }
 
 bool NzEftposMain::ClearOldTXNFiles()

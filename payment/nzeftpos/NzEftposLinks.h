@@ -33,9 +33,14 @@
 // any step finds the result in TXN.OUT, the ledger or its journal at the
 // next start, and it is recorded once.  The
 // folder stays the request's until then, beyond the screen and the lock:
-// the lane's claim (kClaimFile: the entry's id and the lane's program
-// folder) is written with the request and taken out only as its entry
-// goes; while it names another lane's entry, a lane writes, clears or
+// the lane's claim (kClaimFile: the entry's id, the lane's program folder
+// and the lane's identity, platform/LaneIdentity.h) is written with the
+// request and taken out only as its entry goes; a claim is this lane's by
+// its identity alone (another machine's lane, the program in the same
+// folder, is another lane; only a claim of a build before, which names no
+// identity, is told by the folder), and an answer in TXN.OUT is taken for
+// the entry held only while the claim standing names that entry and this
+// lane; while it names another lane's entry, a lane writes, clears or
 // asks nothing there (its tender screen and its main menu alike), and
 // while the lane's own ledger holds a request for the folder its main menu
 // (logon, journal, last transaction) writes and clears nothing either, and

@@ -127,7 +127,8 @@ bool TwoWayTender::reverse()
     request.reversal = true;
     request.paidCents = host->amountPaidCents();
     const HeldRequest mark =
-        HeldRequest::reversalOf(host->docketNo(), request.paidCents, QString::fromLatin1(HeldRequest::kTwoWay));
+        HeldRequest::reversalOf(host->docketNo(), request.paidCents, QString::fromLatin1(HeldRequest::kTwoWay),
+                                host->docketCompany());
     const std::optional<QByteArray> body = transactionBody(request);
     if (body && sendRequest(*body, mark))
         return true;

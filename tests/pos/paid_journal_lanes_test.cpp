@@ -12,6 +12,7 @@
 #include "review_fixture.h"
 #include "payment/EftposProvider.h"
 #include "payment/HeldRequest.h"
+#include "platform/LaneIdentity.h"
 #include "pos/CounterReview.h"
 #include "pos/LineCommands.h"
 #include "pos/DocketReview.h"
@@ -24,6 +25,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -773,7 +775,10 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
         ASSERT_NO_FATAL_FAILURE(laneKilledPayingByCard(shop, slip, c.death));
         const QString renamed = shop.root.path() + "/lane-by-another-path";
         ASSERT_TRUE(QFile::link(shop.programDir, renamed));
-        ASSERT_NE(floatLaneMark(renamed), floatLaneMark(shop.programDir));
+        // Another name, the same lane.
+        ASSERT_NE(laneDisplayName(renamed), laneDisplayName(shop.programDir));
+        ASSERT_NE(formerFloatLaneMark(renamed), formerFloatLaneMark(shop.programDir));
+        ASSERT_EQ(floatLaneMark(renamed), floatLaneMark(shop.programDir));
         completeSaleLeftInJournal(platform::Paths(renamed, shop.dataDir));
         SaleRecords records(shop.dataDir, 1);
         EXPECT_EQ(paymentRowCount(records, slip), c.paidByCard ? 1 : 0);
@@ -798,43 +803,139 @@ TEST(PaidJournal, ALaneRestartedUnderAnotherNameFreesTheDocketItsJournalStored)
 // by its mark's identity the same lane) with its program copied to the same
 // folder took a dead lane's paying mark for its own: its start cleared the
 // mark of a card journalled on the dead lane alone, and the docket could be
-// paid again.  The other machine is drawn with a host name and a mount of
-// its own.
+// paid again.  And, with the same host name as well (tills installed from
+// one image, the same or another machine id), the clone took the mark for
+// its own by the lane's name alone: its start removed it, its review took
+// the docket and was paid 10.00 in cash, and the dead lane's restart stored
+// its card -- two payments -- and it shared the dead lane's float row.  The
+// other machine is drawn with a host name and a mount of its own.
 TEST(PaidJournal, ALaneCopiedToACloneOfItsMachineKnowsNoMarkOfTheLaneItCopied)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "another machine is drawn with namespaces of its own";
-    ScopedFakePrinters printers;
-    FixtureShop shop{ShopOptions::noReceipt()};
-    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
-    ASSERT_NO_FATAL_FAILURE(laneKilledPayingByCard(shop, slip, Death::OnTheLaneAlone));
-    const QString copy = shop.root.path() + "/lane-copied";
-    ASSERT_TRUE(QDir().mkpath(copy));
-    const QString laneA = floatLaneMark(shop.programDir);
-    const pid_t clone = startLane([&] {
-        const QByteArray folder = QFile::encodeName(shop.programDir);
-        if (::unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0
-            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
-            || ::sethostname("clone-till", 10) != 0
-            || ::mount(QFile::encodeName(copy).constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
-            return 90;
-        LaneChecks checks;
-        checks.expect(floatLaneMark(shop.programDir) != laneA, "another lane by name");
-        completeSaleLeftInJournal(*shop.paths);   // the copied lane starts
-        checks.expect(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)), "lane A's paying mark kept");
-        checks.expect(!paidElsewhereRefusal(shop.dataDir, shop.programDir, 1, slip).isEmpty(),
-                      "the docket refused to the copied lane");
-        return checks.failures;
-    });
-    const std::string result = laneResult(clone);
-    if (result == "90 failed checks")
-        GTEST_SKIP() << "no namespaces here";
-    EXPECT_EQ(result, "done");
-    // Lane A starts again and stores its card, once.
-    completeSaleLeftInJournal(*shop.paths);
-    SaleRecords records(shop.dataDir, 1);
-    EXPECT_EQ(paymentRowCount(records, slip), 1);
-    EXPECT_FALSE(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)));
+    struct Case {
+        const char* name;
+        bool sameHostName;
+        bool otherMachineId;
+        Death death;
+    };
+    const Case cases[] = {
+        {"another host name, card journalled on the lane alone", false, false, Death::OnTheLaneAlone},
+        {"the same host name, card journalled on the lane alone", true, false, Death::OnTheLaneAlone},
+        {"the same host name, another machine id", true, true, Death::OnTheLaneAlone},
+        {"the same host name, killed with the tender open", true, false, Death::TenderOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+        ASSERT_NO_FATAL_FAILURE(laneKilledPayingByCard(shop, slip, c.death));
+        // The clone's folder holds what the image held: the lane's settings
+        // and identity, nothing of its sales.
+        const QString copy = shop.root.path() + "/lane-copied";
+        ASSERT_TRUE(QDir().mkpath(copy));
+        for (const QFileInfo& f : QDir(shop.programDir).entryInfoList(QDir::Files)) {
+            if (f.fileName() != SaleJournal::kFileName && f.fileName() != payment::HeldRequestFile::kLedger)
+                ASSERT_TRUE(QFile::copy(f.filePath(), QDir(copy).filePath(f.fileName())));
+        }
+        ASSERT_TRUE(QFile::exists(QDir(copy).filePath(platform::LaneIdentity::kFileName)));
+        const QString machineId = shop.root.path() + "/machine-id";
+        {
+            QFile id(machineId);
+            ASSERT_TRUE(id.open(QIODevice::WriteOnly));
+            id.write("00112233445566778899aabbccddeeff\n");
+        }
+        const QString laneA = floatLaneMark(shop.programDir);
+        const QString nameA = laneDisplayName(shop.programDir);
+        const QDate today(2026, 3, 2);
+        const uint32_t floatA =
+            SaleRecords(shop.dataDir, 1).openFloat("101", 100, today, floatLaneOf(shop.programDir)).recNo;
+        const pid_t clone = startLane([&] {
+            const QByteArray folder = QFile::encodeName(shop.programDir);
+            if (::unshare(CLONE_NEWNS | CLONE_NEWUTS) != 0
+                || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+                || (!c.sameHostName && ::sethostname("clone-till", 10) != 0)
+                || (c.otherMachineId
+                    && ::mount(QFile::encodeName(machineId).constData(), "/etc/machine-id", nullptr, MS_BIND, nullptr)
+                           != 0)
+                || ::mount(QFile::encodeName(copy).constData(), folder.constData(), nullptr, MS_BIND, nullptr) != 0)
+                return 90;
+            LaneChecks checks;
+            checks.expect(floatLaneMark(shop.programDir) != laneA, "another lane by its float rows' mark");
+            checks.expect((laneDisplayName(shop.programDir) == nameA) == c.sameHostName, "the name as drawn");
+            completeSaleLeftInJournal(*shop.paths);   // the copied lane starts
+            checks.expect(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)), "lane A's paying mark kept");
+            const QString refusal = paidElsewhereRefusal(shop.dataDir, shop.programDir, 1, slip);
+            checks.expect(refusal == (c.sameHostName ? PaidDocketText::paidOnNamesake(slip, nameA)
+                                                     : PaidDocketText::maybePaidElsewhere(slip, nameA)),
+                          "the docket refused to the copied lane, saying which lane to check: "
+                              + refusal.toStdString());
+            checks.expect(SaleRecords(shop.dataDir, 1).reuseOrOpenFloat("102", 50, today, floatLaneOf(shop.programDir))
+                                  .recNo
+                              != floatA,
+                          "lane A's float row is not the copied lane's");
+            // Its review neither takes the docket nor is paid for it.
+            auto b = shop.openCounter();
+            laneBTakesAndPays(shop, *b, slip);
+            SaleRecords records(shop.dataDir, 1);
+            checks.expect(paymentRowCount(records, slip) == 0, "the docket not paid on the copied lane");
+            checks.expect(shop.fakes.tenders.tenders.empty(), "no tender opened on the copied lane");
+            b->FormClose();
+            return checks.failures;
+        });
+        const std::string result = laneResult(clone);
+        if (result == "90 failed checks")
+            GTEST_SKIP() << "no namespaces here";
+        EXPECT_EQ(result, "done");
+        // Lane A starts again and stores its card, once.
+        completeSaleLeftInJournal(*shop.paths);
+        SaleRecords records(shop.dataDir, 1);
+        EXPECT_EQ(paymentRowCount(records, slip), c.death == Death::OnTheLaneAlone ? 1 : 0);
+        EXPECT_FALSE(QFile::exists(payingMarkPath(shop.dataDir, 1, slip)));
+    }
+}
+
+// A lane whose machine was renamed is the same lane: started again under
+// the new host name, it knows its paying mark by its identity (even with
+// nothing journalled to name it), stores the card it journalled and frees
+// the docket.  The renamed machine is drawn with a host namespace.
+TEST(PaidJournal, ALaneOnItsRenamedMachineKnowsItsOwnMark)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the renamed machine is drawn with a host namespace";
+    const struct {
+        const char* name;
+        Death death;
+        int payments;
+    } cases[] = {
+        {"card journalled on the lane alone", Death::OnTheLaneAlone, 1},
+        {"killed with the tender open", Death::TenderOpen, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+        ASSERT_NO_FATAL_FAILURE(laneKilledPayingByCard(shop, slip, c.death));
+        const QString nameA = laneDisplayName(shop.programDir);
+        const pid_t renamed = startLane([&] {
+            if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname("renamed-till", 12) != 0)
+                return 90;
+            LaneChecks checks;
+            checks.expect(laneDisplayName(shop.programDir) != nameA, "another name");
+            completeSaleLeftInJournal(*shop.paths);   // the lane starts again
+            checks.expect(!QFile::exists(payingMarkPath(shop.dataDir, 1, slip)), "its own mark gone");
+            checks.expect(paidElsewhereRefusal(shop.dataDir, shop.programDir, 1, slip).isEmpty(), "the docket free");
+            SaleRecords records(shop.dataDir, 1);
+            checks.expect(paymentRowCount(records, slip) == c.payments, "its card stored, once");
+            return checks.failures;
+        });
+        const std::string result = laneResult(renamed);
+        if (result == "90 failed checks")
+            GTEST_SKIP() << "no namespaces here";
+        EXPECT_EQ(result, "done");
+    }
 }
 
 // Caught (with the test above): no lane told the others a docket was being

@@ -8,6 +8,7 @@
 #include "turned_columns.h"
 #include "support/SyncedDisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -355,6 +356,44 @@ TEST(SaleRecords, ALaneReusesAndClosesOnlyTheFloatRowsItOpened)
     EXPECT_EQ(floatLaneMark("/srv/lane1"), floatLaneMark("/srv/lane1"));
     EXPECT_NE(floatLaneMark("/srv/lane1"), floatLaneMark("/srv/lane2"));
     EXPECT_LE(floatLaneMark("/srv/lane1").size(), 25);
+}
+
+// Caught: the float rows named their lane by its host name and folder path,
+// which a till installed from the same image shares: two lanes of one name
+// shared a float row.  A lane takes its own rows by its identity, and the
+// rows an earlier build of it opened by its name, the only mark they carry.
+TEST(SaleRecords, AFloatRowIsTheLanesByItsIdentityOrByTheNameAnEarlierBuildWrote)
+{
+    SaleFolder f;
+    SaleRecords records(f.path(), 1);
+    const QTemporaryDir programs;
+    const QString laneDir = programs.path() + "/lane";
+    ASSERT_TRUE(QDir().mkpath(laneDir));
+    const FloatLane lane = floatLaneOf(laneDir);
+    // A namesake: the same former mark (host name and path), its own identity.
+    const FloatLane namesake(QStringLiteral("@0123456789abcdef01234567"), lane.former);
+    EXPECT_NE(lane.mark, namesake.mark);
+    EXPECT_LE(lane.mark.size(), 25);
+    const struct {
+        const char* name;
+        QString rowMark;
+        bool lanes;
+    } cases[] = {
+        {"the lane's own", lane.mark, true},
+        {"an earlier build of it", lane.former, true},
+        {"a namesake's", namesake.mark, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TillFloat row = records.openFloat("100", 90, kToday, FloatLane(c.rowMark));
+        EXPECT_EQ(lane.owns(row.lane), c.lanes);
+        EXPECT_EQ(records.reuseOrOpenFloat("101", 150, kToday, lane).recNo == row.recNo, c.lanes);
+        // Deposited: the next case starts with no row of today open.
+        data::Table t;
+        t.open(f.path(), kFloatTable);
+        for (t.first(); !t.eof(); t.next())
+            t.editRow([](data::Table& r) { r.field("DEPOSITED").setInteger(1); });
+    }
 }
 
 TEST(SaleRecords, InterruptedAndPartPaidDocketsAreCounted)

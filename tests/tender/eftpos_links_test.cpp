@@ -8,16 +8,21 @@
 #include "eftpos_rigs.h"
 #include "payment/HeldRequest.h"
 #include "payment/nzeftpos/NzEftposLinks.h"
+#include "platform/LaneIdentity.h"
 #include "tender/forms/TenderForms.h"
 
 #include "../payment/https_test_server.h"
 #include "../payment/main_menu_host.h"
+#include "data/LaneProcesses.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -857,6 +862,96 @@ TEST(NzEftposTender, AnotherLaneNeverClearsTheAnswerToARequestItDidNotSend)
     EXPECT_TRUE(QFile::exists(folder + "/TXN.INP")) << lane.dialogs.texts().join(" | ").toStdString();
 }
 
+// Regression: tills installed from one image have the program in the same
+// folder.  Lane A's purchase was at the client, its screen gone, its claim
+// standing; the client approved it.  Lane B of another machine, the program
+// in the same folder, took A's claim for a stale one of its own, cleared
+// the folder and A's approval was gone unread.  A claim is the lane's by
+// its identity: B is refused, and A's next screen takes its approval.  The
+// other machine is drawn with a mount namespace of its own.
+TEST(NzEftposTender, ALaneOfAnotherMachineWithTheProgramInTheSameFolderLeavesTheClaim)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another machine is drawn with a mount namespace of its own";
+    NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+    auto& lane = nz.lane;
+    const QString& folder = nz.folder;
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+    nz.s.reset();   // A's screen closes with the purchase at the client
+    nz.client->kill();
+    brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+    OtherLane b(lane);
+    // B's till was installed from the same image: its program folder holds
+    // A's files as they were then, at the same path.
+    const QString installed = lane.root.path() + "/program-on-b";
+    QDir().mkpath(installed);
+    ASSERT_TRUE(QFile::copy(QDir(lane.programDir).filePath(platform::LaneIdentity::kFileName),
+                            QDir(installed).filePath(platform::LaneIdentity::kFileName)));
+    const QString inUse = nzeftpos::folderInUseText(nzeftpos::ExchangeFolder(folder + "/").path());
+    const pid_t bMachine = brindle::testing::startLane([&] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount(QFile::encodeName(installed).constData(), QFile::encodeName(lane.programDir).constData(),
+                       nullptr, MS_BIND, nullptr)
+                   != 0)
+            return 90;
+        brindle::testing::LaneChecks checks;
+        b.programDir = lane.programDir;
+        auto other = b.screen(folder, 25);
+        other->amounts.setText(1, "25.00");
+        other->BitBtn3Click();
+        checks.expect(QFile::exists(folder + "/TXN.OUT"), "A's approval is still there");
+        checks.expect(!QFile::exists(folder + "/TXN.INP"), "nothing of B's written");
+        checks.expect(lane.dialogs.texts().contains(inUse), "B told the folder is in use");
+        return checks.failures;
+    });
+    const std::string result = brindle::testing::laneResult(bMachine);
+    if (result == "90 failed checks")
+        GTEST_SKIP() << "no namespaces here";
+    EXPECT_EQ(result, "done");
+    ASSERT_TRUE(nextScreenTakesTheApproval(lane, folder, *nz.client)->closed());
+}
+
+// Regression: a lane read the approval in TXN.OUT as its held request's
+// without asking whose claim stood: a lane of a build before that had
+// cleared the folder (taking the claim for its own by the folder's path)
+// and sent its own purchase left its approval, and the lane's next screen
+// took it as paying its docket.  The answer is the held request's only
+// while the claim standing names it.
+TEST(NzEftposTender, AnApprovalIsTakenOnlyWhileTheClaimOfTheHeldRequestStands)
+{
+    NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+    auto& lane = nz.lane;
+    const QString& folder = nz.folder;
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+    nz.s.reset();   // A's screen closes with the purchase at the client
+    nz.client->kill();
+    // The other lane's build clears the folder and claims it as builds
+    // before did (its entry's id and the folder's path), and the client
+    // approves that lane's purchase.
+    for (const char* name : {"TXN.BSY", "TXN.INP", "TXN.OUT", "LANE.REQ"})
+        QFile::remove(folder + "/" + name);
+    {
+        QFile claim(folder + "/" + nzeftpos::kClaimFile);
+        ASSERT_TRUE(claim.open(QIODevice::WriteOnly));
+        claim.write("OTHERLANESID\n" + QFile::encodeName(QDir(lane.programDir).absolutePath()) + "\n");
+    }
+    brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+    auto again = lane.screen("NZEFTPOS", folder + "/", {});
+    again->amounts.setText(1, "10.00");
+    // Whose answer it is cannot be told: the cashier, who sees the
+    // terminal, is asked (and keeps it held).
+    lane.dialogs.answer(platform::Answer::No, heldQuestion(lane.slipNo));
+    again->BitBtn3Click();
+    for (int k = 0; k < 5; ++k)
+        lane.step(150);
+    EXPECT_TRUE(lane.dialogs.texts().contains(heldQuestion(lane.slipNo)))
+        << lane.dialogs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(again->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 0) << "another request's approval pays nothing here";
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.OUT")) << "the other lane's approval is left";
+    ASSERT_TRUE(HeldRequestFile(lane.programDir).read().has_value()) << "the lane's own request is still held";
+}
+
 // Regression: the client held the lane's purchase (TXN.BSY) when the lane
 // stopped; the next start's logon deleted the busy mark and the request
 // and wrote the logon, and the main menu's poll read the client's approval
@@ -1314,6 +1409,8 @@ TEST(CardLedger, SettlingRules)
     refund.docketCents = -1020;
     HeldRequest reversal = purchase;
     reversal.kind = HeldRequest::Kind::Reversal;
+    HeldRequest ofCompany1 = purchase;
+    ofCompany1.coyCode = 1;
     const struct {
         const char* name;
         HeldRequest held;
@@ -1336,6 +1433,15 @@ TEST(CardLedger, SettlingRules)
         {"docket changed, no reversal", purchase, true, {100, false, 1000}, false, Step::KeptCharged, 0, 0},
         {"reversal approved", reversal, true, {100, false, 1020}, true, Step::ReversalDone, 0, 0},
         {"reversal declined", reversal, false, {100, false, 1020}, true, Step::ReversalDone, 0, 0},
+        // Docket numbers run per company: another company's docket of the
+        // same number and total is another docket.
+        {"company 1's request, company 2's docket", ofCompany1, true, {100, false, 1020, 2}, true, Step::Reverse, 0, 0},
+        {"company 1's request, company 2's docket, no reversal", ofCompany1, true, {100, false, 1020, 2}, false,
+         Step::KeptCharged, 0, 0},
+        {"company 1's request, its own docket", ofCompany1, true, {100, false, 1020, 1}, true, Step::ThisTender, 1020,
+         500},
+        // An entry of a build before names no company: by its number.
+        {"an entry naming no company", purchase, true, {100, false, 1020, 2}, true, Step::ThisTender, 1020, 500},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1354,6 +1460,7 @@ TEST(CardLedger, KeepsEveryFieldAndSetsADamagedEntryAside)
     const HeldRequestFile ledger(dir.path());
     HeldRequest r;
     r.kind = HeldRequest::Kind::Refund;
+    r.coyCode = 3;
     r.slipNo = 4711;
     r.cardCents = 1230;
     r.otherCents = 200;
@@ -1365,6 +1472,7 @@ TEST(CardLedger, KeepsEveryFieldAndSetsADamagedEntryAside)
     const auto back = ledger.read();
     ASSERT_TRUE(back.has_value());
     EXPECT_EQ(back->kind, HeldRequest::Kind::Refund);
+    EXPECT_EQ(back->coyCode, 3);
     EXPECT_EQ(back->signedCardCents(), -1230);
     EXPECT_EQ(back->otherCents, 200);
     EXPECT_EQ(back->docketCents, -1430);
@@ -1392,6 +1500,56 @@ TEST(CardLedger, KeepsEveryFieldAndSetsADamagedEntryAside)
     ledger.remove();
     EXPECT_FALSE(ledger.read().has_value());
     EXPECT_TRUE(QFile::exists(ledger.path() + ".damaged"));
+}
+
+// Caught: the ledger named a docket by its number alone, while docket
+// numbers run per company: a sale of company 2's docket of the same number
+// was noted as the one holding company 1's approval, which was then taken
+// as stored and let go.
+TEST(CardLedger, ASaleOfAnotherCompanysDocketOfTheSameNumberHoldsNoRequest)
+{
+    QTemporaryDir dir;
+    const HeldRequestFile ledger(dir.path());
+    EftposTenderRequest request;
+    request.coyCode = 1;
+    request.slipNo = 100;
+    request.amountCents = 1020;
+    request.docketCents = 1020;
+    ASSERT_TRUE(ledger.write(HeldRequest::of(request, HeldRequest::kNzEftpos)));
+    EXPECT_TRUE(ledger.noteSale(2, 100, "TAGOFCOY2X"));
+    EXPECT_TRUE(ledger.read()->saleTag.isEmpty()) << "company 2's sale holds no approval of company 1's docket";
+    EXPECT_TRUE(ledger.read()->forDocket(1, 100));
+    EXPECT_FALSE(ledger.read()->forDocket(2, 100));
+    EXPECT_TRUE(ledger.noteSale(1, 100, "TAGOFCOY1X"));
+    EXPECT_EQ(ledger.read()->saleTag, "TAGOFCOY1X");
+}
+
+// A program folder copied from another till brings that lane's card request
+// along: what that lane's terminal has is not this lane's to settle, so the
+// entry reads as damaged -- set aside, and the cashier says when the
+// terminal is idle.  The lane it came from keeps it as it was.
+TEST(CardLedger, AnEntryOfTheLaneAFolderWasCopiedFromReadsAsDamaged)
+{
+    QTemporaryDir root;
+    const QString from = root.path() + "/till-a", copy = root.path() + "/till-b";
+    ASSERT_TRUE(QDir().mkpath(from) && QDir().mkpath(copy));
+    EftposTenderRequest request;
+    request.coyCode = 1;
+    request.slipNo = 100;
+    request.amountCents = 1020;
+    const HeldRequest sent = HeldRequest::of(request, HeldRequest::kNitro);
+    ASSERT_TRUE(HeldRequestFile(from).write(sent));
+    ASSERT_TRUE(QFile::copy(HeldRequestFile(from).path(), HeldRequestFile(copy).path()));
+    QString error;
+    const std::optional<HeldRequest> there = HeldRequestFile(copy).read(&error);
+    ASSERT_TRUE(there.has_value());
+    EXPECT_TRUE(there->damaged);
+    EXPECT_TRUE(error.contains("another lane")) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(HeldRequestFile(copy).path() + ".damaged"));
+    const std::optional<HeldRequest> own = HeldRequestFile(from).read();
+    ASSERT_TRUE(own.has_value());
+    EXPECT_FALSE(own->damaged);
+    EXPECT_EQ(own->id, sent.id);
 }
 
 } // namespace eftpos_links_test
