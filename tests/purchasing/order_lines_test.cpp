@@ -333,7 +333,7 @@ TEST(OrderLineEntry, DetailItemPromptInMultiItemMode)
     e.FormActivate();
     e.codeChanged("SHIRT");
     EXPECT_EQ(e.desc, "Blue shirt");
-    EXPECT_EQ(e.retail, "30.00");
+    EXPECT_EQ(e.retail, "15.00") << "a unit price: 2 pieces at 15.00";
     EXPECT_EQ(e.ordered, "2");
     data::Table t;
     t.open(s.shop.dataDir(), "StkItems.dbf");

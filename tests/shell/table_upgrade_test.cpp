@@ -66,7 +66,7 @@ QString upper(const QString& s)
 TEST(TableUpgradePairs, NumberedInOrderWithStatementsOnTheirOwnTable)
 {
     const auto& pairs = shell::upgradePairs();
-    ASSERT_EQ(pairs.size(), 58u);
+    ASSERT_EQ(pairs.size(), 60u);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const auto& p = pairs[i];
         EXPECT_EQ(p.no, int(i) + 1);
@@ -97,7 +97,7 @@ TEST(TableUpgradePairs, RunOrderPutsMenuNumbersAfter45AndDisplayTextTwice)
     expected.push_back(0);
     for (int i = 46; i <= 52; ++i)
         expected.push_back(i);
-    for (int i : {51, 53, 54, 55, 56, 57, 58})
+    for (int i : {51, 53, 54, 55, 56, 57, 58, 59, 60})
         expected.push_back(i);
     EXPECT_EQ(shell::upgradeRunOrder(), expected);
 }
