@@ -98,6 +98,7 @@ TEST(OrderRoadsCost, EachWriteRoadReadsALookUpNotTheShop)
         ASSERT_TRUE(road.step()) << road.what << ": " << s.shop.dialogs.texts().join("\n").toStdString();
         const uint64_t read = rowsReadByEveryTable() - before;
         EXPECT_LE(read, kBudget) << road.what;
+        EXPECT_GT(read, 0u) << road.what << ": the count counts";
     }
     EXPECT_EQ(s.stock("B050000"), 0.0 + 50000 % 20 + 12) << "the edited line, received in full";
     EXPECT_EQ(s.stock("B099999"), 99999 % 20 + 5.0) << "received by Fullfilled";
