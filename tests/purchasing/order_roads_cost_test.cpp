@@ -23,9 +23,11 @@ constexpr int kItems = 100000;
 // the rows a look-up passes on its tag; far below one pass over the shop.
 constexpr uint64_t kBudget = 100;
 
+// Rows read by every table of the process: those looked at through the
+// tables' own reads, and any an opener reads to look at the memo pointers.
 uint64_t rowsReadByEveryTable()
 {
-    return data::Table::Impl::ReadCount::everyTable.load();
+    return data::Table::Impl::ReadCount::everyTable.load() + data::Table::Impl::memoRowsLookedAt.load();
 }
 
 // The fixture's shop with 100,000 more items of ACME, written in one run and
