@@ -7,15 +7,17 @@
 //    new on hand and on order and the order's value (the three writes of
 //    one save);
 // 2. "Fullfilled" of that 1,000-line order: each line locked and re-read,
-//    its item found by code and locked, the line and the item posted, then
-//    the order closed.
+//    its item found by the identity the line keeps (one look-up of the
+//    item's key) and locked, the line and the item posted, then the order
+//    closed.
 // Baseline: the same reads and writes in a native SQLite database (WAL,
 // synchronous=NORMAL: like our writes, a commit reaches the file at once
 // but not the disk), one BEGIN IMMEDIATE ... COMMIT per save and per
 // received line, with indexes on the keys our tags give.
 //
 // Prints the times, the slowest save, the ratios (ours / SQLite) and whether
-// each save stays within 20 ms and each ratio within 2.  Run it pinned:
+// each save stays within 20 ms and each ratio within 2; exits 2 when one of
+// those goals is missed (1 when a step fails).  Run it pinned:
 //
 //   taskset -c 2,3 order_receiving_bench [items] [lines]
 #include "data/Table.h"
@@ -292,7 +294,11 @@ int main(int argc, char** argv)
                 saveRatio);
     std::printf("Fullfilled of %d lines: ours %.3f s   SQLite %.3f s   ratio %.2f\n", lines, oursFulfil, nativeFulfil,
                 fulfilRatio);
-    std::printf("each save within 20 ms: %s;  ratios within 2: %s\n", slowest <= 0.020 ? "yes" : "NO",
-                saveRatio <= 2 && fulfilRatio <= 2 ? "yes" : "NO");
-    return 0;
+    const bool savesMet = slowest <= 0.020;
+    const bool ratiosMet = saveRatio <= 2 && fulfilRatio <= 2;
+    std::printf("each save within 20 ms: %s;  ratios within 2: %s\n", savesMet ? "yes" : "NO",
+                ratiosMet ? "yes" : "NO");
+    // A goal missed is a failure of the run, so that a regression shows in
+    // the exit status of one command.
+    return savesMet && ratiosMet ? 0 : 2;
 }

@@ -124,6 +124,7 @@ void OrderLineEntry::FormActivate()
         currentAmount = QStringLiteral("0.00");
         addTax = false;
     }
+    retailShown_ = retail;
     dOldAmt = typedNumber(total, true).value_or(0);
     dOldNoProv = typedNumber(totalProvided, true).value_or(0);
     dOldNoOrd = typedNumber(ordered, true).value_or(0);
@@ -173,23 +174,25 @@ bool OrderLineEntry::lookUp(const QString& typed)
         if (!bEOL && status_ == LineStatus::Add && ctx_.multiItem && item.hasItems == 1 && detailPrompt) {
             const DetailItemChoice choice = detailPrompt(typed, item.matDesc);
             if (choice.dNoItems != 0) {
+                // The box is a unit price: the pieces' value over their number.
                 desc = choice.sItemDesc;
-                retail = Money::text(choice.dSalesValue);
+                retail = Money::text(choice.dSalesValue / choice.dNoItems);
                 ordered = data::doubleText(choice.dNoItems);
             }
         }
     }
     if (bEOL)
         refuse(LineEntryText::Discontinued);
+    retailShown_ = retail;
     return ok;
 }
 
 std::optional<LineSave::FormerItem> OrderLineEntry::askFormerItem()
 {
     using Former = LineSave::FormerItem;
-    const ItemOfLine former = OrderItemFinder(ctx_.dataFolder, ctx_.coyCode).itemOfLine(current_.stockNo);
-    if (former.item)
-        return Former::Unknown;   // the line's own item: nothing to ask
+    const ItemOfLine former = OrderItemFinder(ctx_.dataFolder, ctx_.coyCode).itemOfSavedLine(current_);
+    if (former.item || former.gone)
+        return Former::Unknown;   // the line's own item, or one known deleted: nothing to ask
     const QString oldCode = current_.stockNo.trimmed();
     const auto yes = [](const QString& text) {
         dialogs().beep();
@@ -357,6 +360,7 @@ OrderLineEntry::Result OrderLineEntry::save()
     s.replacePrices = ctx_.addGst;
     s.buyPrice = unitChar;
     s.retail = *r;
+    s.retailTyped = Money::cents(*r) != Money::cents(typedNumber(retailShown_, true).value_or(0));
     s.newCode = typed.toUpper();
     s.typedCode = typed;
     s.busCode = suppStockCode.left(10);

@@ -185,6 +185,10 @@ private:
     std::optional<stock::StockItem> found_;
     PostingOutcome outcome_;
     bool typing_ = false;
+    // The retail box as the screen last filled it (the item's price, the
+    // line's, or the pieces' unit price): a save writes the item's retail
+    // price only when the box differs, i.e. the person typed a new one.
+    QString retailShown_;
     QStringList untold_;   // refusals kept until the typed code is finished
 };
 

@@ -44,6 +44,7 @@ struct HeldItem {
     bool pricesChanged = false;
     double oldBuy = 0;
     double oldRetail = 0;
+    QString uid;             // ITEMUID: the row's own identity (minted at the lock when it had none)
 };
 
 ItemStock stockOfRow(const Table& t)
@@ -75,6 +76,14 @@ QString lineItemMissing(const QString& code)
     return QStringLiteral("Cannot find the item %1 of this line, so the line is kept as it is.  Put the item "
                           "back, or correct the line's code, and try again.")
         .arg(code.trimmed());
+}
+
+QString lineItemGone(const OrderLine& line)
+{
+    return QStringLiteral("The item this line (%1, %2) was ordered for has been deleted, so nothing was moved and "
+                          "the line is kept as it is.  Another item may hold its code now; it is not this line's.  "
+                          "Edit the line and enter the code of the item it is for, or delete the line.")
+        .arg(line.stockNo.trimmed(), line.lineDesc.trimmed());
 }
 
 QString lineItemsNamed(const QString& code, const std::vector<stock::StockItem>& named)
@@ -164,19 +173,46 @@ struct OrderPosting::Tables {
         h.before = stockOfRow(it);
         h.oldBuy = it.field(kBuy).asFloat();
         h.oldRetail = it.field(kRetail).asFloat();
+        // A row without an identity (written by an earlier build or another
+        // program) is given one now, with the step's own write of the row.
+        if (const int uid = it.fieldIndex(kItemUidColumn); uid >= 0) {
+            h.uid = it.field(uid).asString().trimmed();
+            if (h.uid.isEmpty()) {
+                h.uid = newItemUid();
+                it.field(uid).setString(h.uid);
+            }
+        }
     }
 
-    // The item a saved line's code names (OrderItemFinder::itemOfLine).
-    ItemOfLine itemOfLine(const QString& code) { return finder.itemOfLine(code); }
-    // The same for a step that moves the line's item: refused when the
-    // code names no item or several, the line kept as it is.
-    stock::StockItem requireItemOfLine(const QString& code)
+    // The locked line in edit keeps the identity of the item the step
+    // holds, for a line that had none (an earlier build's).
+    void keepItemOnLine(OrderLine& line, const HeldItem& h)
     {
-        ItemOfLine found = itemOfLine(code);
+        if (line.knowsItem() || h.uid.isEmpty())
+            return;
+        line.itemUid = h.uid;
+        line.itemKey = h.key;
+        Table& l = lines();
+        if (const int i = l.fieldIndex(kItemUidColumn); i >= 0)
+            l.field(i).setString(h.uid);
+        if (const int i = l.fieldIndex(kLineItemKeyColumn); i >= 0)
+            l.field(i).setString(h.key);
+    }
+
+    // The item a saved line was saved against (OrderItemFinder::itemOfSavedLine).
+    ItemOfLine itemOfLine(const OrderLine& line) { return finder.itemOfSavedLine(line); }
+    // The same for a step that moves the line's item: refused when the
+    // item is gone or the code names no item or several, the line kept as
+    // it is.
+    stock::StockItem requireItemOfLine(const OrderLine& line)
+    {
+        ItemOfLine found = itemOfLine(line);
+        if (found.gone)
+            throw OrderRefusal(lineItemGone(line));
         if (found.ambiguous())
-            throw OrderRefusal(lineItemsNamed(code, found.named));
+            throw OrderRefusal(lineItemsNamed(line.stockNo, found.named));
         if (!found.item)
-            throw OrderRefusal(lineItemMissing(code));
+            throw OrderRefusal(lineItemMissing(line.stockNo));
         return std::move(*found.item);
     }
 
@@ -301,10 +337,12 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
         Table& it = T.items();
         bool moved = false;
         if (!s.newLine) {
-            const ItemOfLine former = T.itemOfLine(old.stockNo);
+            const ItemOfLine former = T.itemOfLine(old);
             const std::optional<stock::StockItem>& first = former.item;
             if (first)
                 moved = first->matCodeCoy != s.itemKey;
+            else if (former.gone)
+                moved = true;   // its item was deleted: it held nothing of another item's
             else if (s.formerItem == LineSave::FormerItem::TheFoundItem && !s.itemKey.isEmpty())
                 moved = false;
             else if (s.formerItem == LineSave::FormerItem::Gone && !former.ambiguous())
@@ -329,7 +367,8 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
             if (s.replacePrices) {
                 item.pricesChanged = true;
                 it.field(kBuy).setFloat(s.buyPrice);
-                if (s.retail > 0)
+                // The retail price only as the person typed it in this save.
+                if (s.retailTyped && s.retail > 0)
                     it.field(kRetail).setFloat(s.retail);
             }
         };
@@ -352,6 +391,11 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
         line.ordProv = (s.newLine ? 0.0 : old.ordProv) + s.provided;
         line.netAmt = s.netAmt;
         line.lineItem = kLineScreenLine;
+        // The line keeps the identity of the item it is saved against; a new
+        // item's is minted here and written with the row below.
+        const QString newUid = s.itemKey.isEmpty() ? newItemUid() : QString();
+        line.itemUid = s.itemKey.isEmpty() ? newUid : item.uid;
+        line.itemKey = s.itemKey.isEmpty() ? s.newCode + QLatin1Char('-') + QString::number(ctx_.coyCode) : item.key;
         Table& l = T.lines();
         if (s.newLine)
             l.append();
@@ -384,18 +428,26 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
             it.field("AUTOLOAD").setInteger(1);
             it.field("HASITEMS").setInteger(0);
             it.field("LINENO").setFloat(4);
+            if (const int uid = it.fieldIndex(kItemUidColumn); uid >= 0)
+                it.field(uid).setString(newUid);
             item.after = moved ? stockAfter(ItemStock{}) : newItemFromLine(s.ordered, s.provided);
             writeStock(it, item.after);
             if (it.postIfAbsent({QStringLiteral("MATCODECOY")}) == data::KeyedAppend::Added) {
                 item = HeldItem{.held = true, .created = true, .posted = true, .key = key, .recNo = it.recNo(),
                                 .before = {}, .after = item.after};
+                item.uid = newUid;
             } else {
                 // Another lane (or an item whose code differs only in case
-                // from what was typed) holds the key: that item receives.
+                // from what was typed) holds the key: that item receives,
+                // and the line keeps its identity.
                 T.lockItem(item, key);
                 changeHeldItem();
                 it.post();
                 item.posted = true;
+                line.itemUid = item.uid;
+                line.itemKey = item.key;
+                l.goTo(lineRecNo);
+                l.editRow([&](Table& r) { writeOrderLine(r, line); });
             }
         }
 
@@ -436,12 +488,17 @@ PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx,
             throw OrderRefusal(QStringLiteral("Cannot delete line.  Order has been placed."));
         Table& it = T.items();
         // A line whose item cannot be told is kept: deleting it would
-        // leave its number on order on an item no order holds.
-        T.lockItem(item, T.requireItemOfLine(line.stockNo).matCodeCoy);
-        item.after = afterLineDeleted(item.before, line.lineUnits, line.ordProv);
-        writeStock(it, item.after);
-        it.post();
-        item.posted = true;
+        // leave its number on order on an item no order holds.  A line
+        // whose item was deleted goes alone: what it put on order went
+        // with that item.
+        const ItemOfLine found = T.itemOfLine(line);
+        if (!found.gone) {
+            T.lockItem(item, T.requireItemOfLine(line).matCodeCoy);
+            item.after = afterLineDeleted(item.before, line.lineUnits, line.ordProv);
+            writeStock(it, item.after);
+            it.post();
+            item.posted = true;
+        }
         // Deleted under the lock its read was made under.
         Table& l = T.lines();
         l.deleteRecord();
@@ -550,9 +607,10 @@ FulfilmentOutcome OrderPosting::fulfilOrder()
                 T.lines().cancel();
                 continue;
             }
-            T.lockItem(item, T.requireItemOfLine(line.stockNo).matCodeCoy);
+            T.lockItem(item, T.requireItemOfLine(line).matCodeCoy);
             item.after = afterLineFulfilled(item.before, line.lineUnits, line.ordProv);
             writeStock(T.items(), item.after);
+            T.keepItemOnLine(line, item);
             T.lines().field(kProvided).setFloat(line.lineUnits);
             T.lines().post();
             linePosted = true;
@@ -603,9 +661,10 @@ PostingOutcome OrderPosting::setProvided(uint32_t lineRecNo, double provided)
             out.line = written;
             return out;
         }
-        T.lockItem(item, T.requireItemOfLine(line.stockNo).matCodeCoy);
+        T.lockItem(item, T.requireItemOfLine(line).matCodeCoy);
         item.after = afterProvidedChanged(item.before, line.lineUnits, provided, previous);
         writeStock(T.items(), item.after);
+        T.keepItemOnLine(written, item);
         T.lines().field(kProvided).setFloat(provided);
         T.lines().post();
         linePosted = true;

@@ -59,7 +59,8 @@ struct LineSave {
     bool zeroNegative = false;    // "Zero negative stock level and add balance (if any)"
     bool replacePrices = false;   // bAddGST: the company's stock prices include GST
     double buyPrice = 0;          // MATBUY written when replacePrices
-    double retail = 0;            // MATPRICE written when replacePrices and above 0
+    double retail = 0;            // MATPRICE written when replacePrices, retailTyped and above 0
+    bool retailTyped = false;     // the person typed a new retail price in this save
     // A new item's own columns.
     QString newCode;              // MATCODE (upper case)
     QString typedCode;            // BARCODE: the code as typed, trimmed
@@ -80,6 +81,9 @@ struct LineSave {
 // What a line's stored code names when a step cannot take it for one item
 // (OrderItemFinder::itemOfLine): the refusal, naming the code and the items.
 QString lineItemMissing(const QString& code);
+// A step that would move the item of a line whose item was deleted: the
+// refusal, naming the line and what to do (change its item, or delete it).
+QString lineItemGone(const OrderLine& line);
 QString lineItemsNamed(const QString& code, const std::vector<stock::StockItem>& named);
 
 struct PostingOutcome {
@@ -122,13 +126,16 @@ public:
     // code now names another item first takes its share off the item it
     // named (afterLineDeleted) and puts it on the new one
     // (afterLineMovedIn), in the same unit: a failure later in the save
-    // puts the first item's share back too.  A line whose stored code names
-    // no item (or several) moves stock only as save.formerItem says.
+    // puts the first item's share back too.  A line whose item was deleted
+    // moves only onto the item it is changed to (nothing comes off another
+    // item).  A line of an earlier build whose stored code names no item
+    // (or several) moves stock only as save.formerItem says.  The line
+    // keeps the identity of the item it is saved against.
     PostingOutcome saveLine(const LineSave& save);
     // "Delete F12": what the line left on its item taken back
     // (StockEffects.h), the line deleted and ORDAMOUNT reduced by its
     // LINEAMT; refused on a placed order.  An item that cannot be written
-    // keeps the line.
+    // keeps the line; a line whose item was deleted is deleted alone.
     PostingOutcome deleteLine(uint32_t lineRecNo);
     // "Delete": every line of the order as above (placed or not), then the
     // header.  Stops at the first line that cannot be deleted; the header
@@ -137,13 +144,14 @@ public:
     // "Fullfilled": each line, from the first, receives what is outstanding
     // (ordered - provided) into its item and gets ORDPROV = LINEUNITS, each
     // line in one step; then the order is placed and closed.  A line whose
-    // item is not found, or that cannot be written, stops the run with the
-    // lines before it received; running it again receives only what is
-    // still outstanding.
+    // item is not found or was deleted, or that cannot be written, stops
+    // the run with the lines before it received; running it again receives
+    // only what is still outstanding.
     FulfilmentOutcome fulfilOrder();
     // "Selected": the line's ORDPROV becomes provided and its item moves by
-    // the change from what the line held (afterProvidedChanged).  An item
-    // not found moves nothing; the line is still written.
+    // the change from what the line held (afterProvidedChanged).  A line
+    // whose item is not found or was deleted is refused (lineItemGone),
+    // nothing written.
     PostingOutcome setProvided(uint32_t lineRecNo, double provided);
     // "All": setProvided with the line's number ordered.
     PostingOutcome receiveAll(uint32_t lineRecNo);

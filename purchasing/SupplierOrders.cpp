@@ -5,6 +5,8 @@
 #include "data/TextValues.h"
 #include "purchasing/RecordColumns.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 
 namespace brindle::purchasing {
@@ -52,6 +54,8 @@ const auto orderLineColumns = [](auto& r, auto&& v) {
     v("ORDLINENUM", r.ordLineNum);
     v("LINEDISC", r.lineDisc);
     v("LINEGST", r.lineGst);
+    v("ITEMUID", r.itemUid);
+    v("ITEMKEY", r.itemKey);
 };
 
 const QString kItemCoyColumn = QStringLiteral("COYCODE");
@@ -217,6 +221,44 @@ ItemOfLine OrderItemFinder::itemOfLine(const QString& stockNo) const
         out.named.clear();
     }
     return out;
+}
+
+ItemOfLine OrderItemFinder::itemOfSavedLine(const OrderLine& line) const
+{
+    if (!line.knowsItem())
+        return itemOfLine(line.stockNo);
+    Table& t = *items_;
+    if (!t.isOpen())
+        t.open(dataFolder_, stock::kItemTable);
+    t.refresh();
+    const int uidColumn = t.fieldIndex(kItemUidColumn);
+    if (uidColumn < 0)
+        return itemOfLine(line.stockNo);
+    const QString key = line.itemKey.trimmed();
+    const QString uid = line.itemUid.trimmed();
+    t.setOrder(QStringLiteral("MATCODECOY"));
+    const int keyColumn = t.fieldIndex(QStringLiteral("MATCODECOY"));
+    ItemOfLine out;
+    if (t.seek({key})) {
+        for (; !t.eof() && t.field(keyColumn).asString().trimmed() == key; t.next()) {
+            if (t.field(uidColumn).asString().trimmed() != uid)
+                continue;
+            stock::StockItem item = stock::readStockItem(t);
+            const QString code = line.stockNo;
+            if (code.isEmpty() || (item.matCode != code && item.barCode != code && item.busCode != code))
+                return itemOfLine(line.stockNo);
+            out.item = std::move(item);
+            return out;
+        }
+    }
+    out.gone = true;
+    return out;
+}
+
+QString newItemUid()
+{
+    const quint64 n = QRandomGenerator::system()->generate64();
+    return QStringLiteral("%1").arg(n, 16, 16, QLatin1Char('0')).toUpper();
 }
 
 std::vector<stock::StockItem> OrderItemFinder::allBy(ItemMatch column, const QString& code, size_t most) const

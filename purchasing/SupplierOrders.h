@@ -23,9 +23,17 @@
 //
 // Item look-up.  A line's STOCKNO names an item of the company by its code
 // (MATCODE), its bar code (BARCODE) or its supplier's code (BUSCODE); the
-// columns are tried in that order and the first match wins.  Deleting a
-// line and receiving a whole order try only the first two.  An empty code
+// columns are tried in that order and the first match wins.  An empty code
 // names no item (many items have no bar code or supplier code).
+//
+// Item identity.  Codes are given to new items once the old ones are
+// deleted, so a saved line names its item by the item's own identity
+// (ITEMUID, minted once for the row and never written to another) together
+// with the key the row had (ITEMKEY, by which it is found with one look-up
+// of the MATCODECOY tag).  A row an earlier build or another program wrote
+// has no identity until a step of this program locks it: the step mints
+// one.  A line without one (an earlier build's) is found by its code as
+// before, once; the step that found it keeps the identity on the line.
 //
 // Readers of missing columns (an OrdDetail.dbf from before the batch
 // columns) give empty values; failures throw data::DataError naming the
@@ -106,6 +114,13 @@ struct OrderLine {
     double ordLineNum = 0;    // ORDLINENUM
     double lineDisc = 0;      // LINEDISC
     double lineGst = 0;       // LINEGST
+    // The item the line was saved against: its own identity (ITEMUID of
+    // Materials.DBF) and its key then (MATCODECOY).  Empty on a line an
+    // earlier build or another program wrote, until a step has found its
+    // item by its code once.
+    QString itemUid;          // ITEMUID
+    QString itemKey;          // ITEMKEY
+    bool knowsItem() const { return !itemUid.trimmed().isEmpty() && !itemKey.trimmed().isEmpty(); }
 };
 
 // LINEITEM of a line written by the line screen.
@@ -177,8 +192,20 @@ std::optional<stock::StockItem> resolveItem(
 struct ItemOfLine {
     std::optional<stock::StockItem> item;   // the one item the code names
     std::vector<stock::StockItem> named;    // every item it names, when more than one (item empty)
+    // The line knows its item's identity and no row holds it now: the item
+    // was deleted (another item may hold its code since; it is not this
+    // line's).  item and named are empty.
+    bool gone = false;
     bool ambiguous() const { return named.size() > 1; }
 };
+
+// A new item identity: 16 hexadecimal digits from the system's random
+// source, so two lanes minting at once never draw the same.
+QString newItemUid();
+// The identity column of Materials.DBF and OrdDetail.dbf, and the line's
+// item key column.
+inline const QString kItemUidColumn = QStringLiteral("ITEMUID");
+inline const QString kLineItemKeyColumn = QStringLiteral("ITEMKEY");
 
 // The rule over the company's items in Materials.DBF: the first item in
 // file order whose column equals the code exactly.
@@ -193,6 +220,12 @@ public:
     std::optional<stock::StockItem> findBy(ItemMatch column, const QString& code) const;
     // The item a saved line's code names (see ItemOfLine).
     ItemOfLine itemOfLine(const QString& stockNo) const;
+    // The item a saved line was saved against: by the identity it keeps
+    // (one look-up of the key; gone when no row holds the identity), or by
+    // its code (itemOfLine) when it keeps none or when the item it names
+    // no longer answers the line's code (the line's code was changed by a
+    // program that does not keep the identity).
+    ItemOfLine itemOfSavedLine(const OrderLine& line) const;
 
 private:
     // The items of the company whose column equals the code, in file

@@ -209,6 +209,16 @@ std::vector<UpgradePair> makePairs()
         {58, {"SalesDet.dbf"}, "LISTPRICE",
          {"ALTER TABLE SALESDET ADD LISTPRICE DOUBLE(10,2)"},
          "Sales line list price field could not be created.  Contact Varnok."},
+        // An item's own identity, minted once and never given to another
+        // item, and on an order line the identity and key of the item it
+        // was saved against: a code can be given to a new item, this never.
+        {59, {"Materials.DBF"}, "ITEMUID",
+         {"ALTER TABLE MATERIALS ADD ITEMUID CHAR(16)"},
+         "Item identity field could not be created.  Contact Varnok."},
+        {60, {"OrdDetail.dbf"}, "ITEMUID",
+         {"ALTER TABLE ORDDETAIL ADD ITEMUID CHAR(16)",
+          "ALTER TABLE ORDDETAIL ADD ITEMKEY CHAR(30)"},
+         "Order line item identity fields could not be created.  Contact Varnok."},
     };
 }
 
@@ -247,6 +257,8 @@ const std::vector<int>& upgradeRunOrder()
         o.push_back(56);
         o.push_back(57);
         o.push_back(58);
+        o.push_back(59);
+        o.push_back(60);
         return o;
     }();
     return order;

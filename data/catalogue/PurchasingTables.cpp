@@ -64,6 +64,7 @@ std::vector<TableDef> purchasingTables()
             C("STOCKNO", 25), C("LINEDESC", 50), B("LINEUNITS"), B("ORDPROV"), B("UNITCHAR"),
             B("LINEAMT"), B("NETAMT"), C("LINEITEM", 10), up(C("BATCHID", 25)), up(D("MANDATE")),
             up(D("EXPDATE")), B("ORDLINENUM", 0), B("LINEDISC"), B("LINEGST"),
+            up(C("ITEMUID", 16)), up(C("ITEMKEY", 30)),
         },
         tags({"ORDNOCOY"}),
         false,

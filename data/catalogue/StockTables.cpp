@@ -21,7 +21,7 @@ std::vector<TableDef> stockTables()
             C("EDITION", 10), C("SRCHNAME", 30), B("TOTALSOLD"), B("RETURNED"), D("RET_DATE"),
             D("LAST_ORD"), B("TOTAL_ORD"), D("LAST_SOLD"), B("NO_SOLD"), C("IMAGELOC", 100),
             B("DISCLIMIT"), up(I("NONSTOCK")), up(I("PROMPT")), up(I("NOLOYALTY")),
-            up(WideText("fdesc", 250)), up(I("disptext")),
+            up(WideText("fdesc", 250)), up(I("disptext")), up(C("ITEMUID", 16)),
         },
         tags({"BARCODE", "COYCODE", "LINKCODE", "MATCODE", "MATCODECOY", "STKGROUP", "STOCKCODE",
               "SUPPCODE"}),

@@ -128,7 +128,26 @@ struct Table::Impl {
     // lock (kMarkLockOffset).
     bool localFile = true;
     size_t headerMapLength = 0;
-    uint64_t recordsRead = 0;   // records looked at, from the file or the block read ahead (for tests)
+    // Records looked at, from the file or the block read ahead (for tests):
+    // this table's count, and with it the count of every table of the
+    // process, by which a test holds a whole step (however many tables it
+    // opens) to the rows it may read.
+    struct ReadCount {
+        uint64_t own = 0;
+        static inline std::atomic<uint64_t> everyTable{0};
+        ReadCount& operator++()
+        {
+            return *this += 1;
+        }
+        ReadCount& operator+=(uint64_t n)
+        {
+            own += n;
+            everyTable.fetch_add(n, std::memory_order_relaxed);
+            return *this;
+        }
+        operator uint64_t() const { return own; }
+    };
+    ReadCount recordsRead;
     uint64_t blockReads = 0;    // reads of the file that filled the block read ahead (for tests)
     uint64_t rowReads = 0;      // reads of rows from the table file (for tests)
 

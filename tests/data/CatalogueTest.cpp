@@ -101,7 +101,7 @@ TEST(Catalogue, UpgradeColumnsAreExactlyThoseMarked)
                           "BUTIME", "BUDRIVE", "SURCHARGE", "SURAMOUNT", "kitch2", "kitch3",
                           "keepitbtn", "usedispord", "printno", "amtonord", "A4Receipt",
                           "incpaydet", "marquee1", "marquee2", "fixedbtns", "tablediag"}},
-        {"Materials.DBF", {"NONSTOCK", "PROMPT", "NOLOYALTY", "fdesc", "disptext"}},
+        {"Materials.DBF", {"NONSTOCK", "PROMPT", "NOLOYALTY", "fdesc", "disptext", "ITEMUID"}},
         {"HospBtn.dbf", {"HASPICS", "fdescptn", "btncolor", "fixedbtn"}},
         {"JXCntrl.DBF", {"INCDEFAULT"}},
         {"SalesDet.dbf", {"DEPT", "TRANCOUNT", "PACKID", "PACKITEMS", "fdesc", "linerecpt",
@@ -111,7 +111,7 @@ TEST(Catalogue, UpgradeColumnsAreExactlyThoseMarked)
         {"RReceipt.dbf", {"DEPT"}},
         {"HospBtnLnk.dbf", {"MENUID", "fdesc", "fixedbtn"}},
         {"Seclog.DBF", {"PURPOSE"}},
-        {"OrdDetail.dbf", {"BATCHID", "MANDATE", "EXPDATE"}},
+        {"OrdDetail.dbf", {"BATCHID", "MANDATE", "EXPDATE", "ITEMUID", "ITEMKEY"}},
         {"StkLine.dbf", {"fdesc"}},
         {"StkItems.dbf", {"fdesc", "prngrp"}},
     };

@@ -181,13 +181,13 @@ TEST(DataFolder, LeftOutTablesAreAbsentAndOldStructuresLackTheUpgradeColumns)
     Table m;
     m.open(f.path(), "Materials", OpenMode::Shared);
     EXPECT_TRUE(m.hasField("MATCODE"));
-    for (const char* col : {"NONSTOCK", "PROMPT", "NOLOYALTY", "FDESC", "DISPTEXT"})
+    for (const char* col : {"NONSTOCK", "PROMPT", "NOLOYALTY", "FDESC", "DISPTEXT", "ITEMUID"})
         EXPECT_FALSE(m.hasField(col)) << col;
     m.close();
 
     // Missing optional tables are no difference; the old structures are.
     const auto diffs = checkDataFolder(f.path());
-    EXPECT_EQ(diffs.size(), 5u + 15u + 2u) << join(diffs).toStdString();
+    EXPECT_EQ(diffs.size(), 6u + 15u + 2u) << join(diffs).toStdString();
     EXPECT_TRUE(mentions(diffs, "Materials.DBF", "column DISPTEXT is missing (the start-up upgrade adds it)"));
     EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "column TRANCOUNT is missing"));
     EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "tag MATCODE is missing"));

@@ -333,7 +333,7 @@ TEST(OrderLineEntry, DetailItemPromptInMultiItemMode)
     e.FormActivate();
     e.codeChanged("SHIRT");
     EXPECT_EQ(e.desc, "Blue shirt");
-    EXPECT_EQ(e.retail, "30.00");
+    EXPECT_EQ(e.retail, "15.00") << "a unit price: 2 pieces at 15.00";
     EXPECT_EQ(e.ordered, "2");
     data::Table t;
     t.open(s.shop.dataDir(), "StkItems.dbf");
@@ -427,9 +427,9 @@ TEST(OrderLineEntry, ALineWhoseItemIsGoneMovesItsShareToTheNewItem)
         t.deleteRecord();   // another lane deletes the item
     }
     OrderLineEntry edit(s.ctx, LineStatus::Edit, s.lines().at(0));
-    s.shop.dialogs.answer(platform::Answer::No,   // the item was deleted
-                          LineEntryText::FormerItemFound.arg("WIDGET", "kiwi", "Kiwifruit"));
+    // The line knows its item was deleted: nothing to ask.
     ASSERT_EQ(typeAndSave(edit, {"kiwi", "10", "0"}), OrderLineEntry::Saved) << edit.lastOutcome().failure.toStdString();
+    EXPECT_TRUE(s.shop.dialogs.texts().isEmpty()) << s.shop.dialogs.texts().join("\n").toStdString();
     EXPECT_EQ(s.stock("kiwi"), 1.0);
     EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 10.0);
     ASSERT_TRUE(OrderPosting(s.ctx).deleteLine(s.lines().at(0).recNo).ok);
@@ -459,7 +459,12 @@ void keyLineAsBefore(OrderShop& s, const QString& typed)
     data::Table t;
     t.open(s.shop.dataDir(), kOrderLineTable);
     t.goTo(s.lines().at(0).recNo);
-    t.editRow([&](data::Table& r) { r.field("STOCKNO").setString(typed); });
+    t.editRow([&](data::Table& r) {
+        r.field("STOCKNO").setString(typed);
+        // An earlier build kept no identity of the line's item.
+        r.field("ITEMUID").setString(QString());
+        r.field("ITEMKEY").setString(QString());
+    });
 }
 
 // An item's column changed as the item editor writes it.

@@ -66,7 +66,7 @@ QString upper(const QString& s)
 TEST(TableUpgradePairs, NumberedInOrderWithStatementsOnTheirOwnTable)
 {
     const auto& pairs = shell::upgradePairs();
-    ASSERT_EQ(pairs.size(), 58u);
+    ASSERT_EQ(pairs.size(), 60u);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const auto& p = pairs[i];
         EXPECT_EQ(p.no, int(i) + 1);
@@ -97,7 +97,7 @@ TEST(TableUpgradePairs, RunOrderPutsMenuNumbersAfter45AndDisplayTextTwice)
     expected.push_back(0);
     for (int i = 46; i <= 52; ++i)
         expected.push_back(i);
-    for (int i : {51, 53, 54, 55, 56, 57, 58})
+    for (int i : {51, 53, 54, 55, 56, 57, 58, 59, 60})
         expected.push_back(i);
     EXPECT_EQ(shell::upgradeRunOrder(), expected);
 }
@@ -165,7 +165,7 @@ TEST_F(TableUpgradeRun, OldStructureGetsEveryColumnThenNothingRunsAgain)
     EXPECT_FALSE(runner.statements.contains("ALTER TABLE RCASHSALES ADD DATESTR CHAR(25)"));
     // The first statements run in pair order.
     EXPECT_EQ(runner.statements.first(), "ALTER TABLE CSHSALES ADD DATESTR CHAR(25)");
-    EXPECT_EQ(runner.statements.last(), "ALTER TABLE SALESDET ADD LISTPRICE DOUBLE(10,2)");
+    EXPECT_EQ(runner.statements.last(), "ALTER TABLE ORDDETAIL ADD ITEMKEY CHAR(30)");
 
     runner.statements.clear();
     upgrade().run();
@@ -191,15 +191,16 @@ TEST_F(TableUpgradeRun, TableHeldOpenElsewhereShowsItsMessagesAndIsDoneAtTheNext
         otherLane.setLockWait(0);
         TableUpgrade u = upgrade();
         u.run();
-        EXPECT_EQ(u.failedPairs(), (std::vector<int>{6, 18, 25, 29, 51, 51}));
+        EXPECT_EQ(u.failedPairs(), (std::vector<int>{6, 18, 25, 29, 51, 51, 59}));
         EXPECT_EQ(dialogs.texts(),
                   QStringList({"Could not create items nonstck field.  Contact Varnok.",
                                "Sales new prompt/reminder field could not be created.  Contact Varnok.",
                                "New loyalty limit field could not be created.  Contact Varnok.",
                                "New stock description field could not be created.  Contact Varnok.",
                                "Display text field could not be created.  Contact Varnok.",
-                               "Display text field could not be created.  Contact Varnok."}));
-        EXPECT_EQ(dialogs.beeps(), 6);
+                               "Display text field could not be created.  Contact Varnok.",
+                               "Item identity field could not be created.  Contact Varnok."}));
+        EXPECT_EQ(dialogs.beeps(), 7);
     }
     // The other changes were made.
     EXPECT_TRUE(hasColumn(fixture.path(), "CshSales", "DATESTR"));
@@ -211,7 +212,7 @@ TEST_F(TableUpgradeRun, TableHeldOpenElsewhereShowsItsMessagesAndIsDoneAtTheNext
     again.run();
     EXPECT_TRUE(again.failedPairs().empty());
     EXPECT_TRUE(dialogs.texts().isEmpty());
-    for (const char* c : {"NONSTOCK", "PROMPT", "NOLOYALTY", "fdesc", "disptext"})
+    for (const char* c : {"NONSTOCK", "PROMPT", "NOLOYALTY", "fdesc", "disptext", "ITEMUID"})
         EXPECT_TRUE(hasColumn(fixture.path(), "Materials", c)) << c;
 }
 
@@ -325,7 +326,7 @@ TEST_F(TableUpgradeRun, APairCutShortIsCompletedAtTheNextStart)
         for (const QString& s : p.statements)
             EXPECT_TRUE(hasColumn(folder, p.tables[0], shell::addedColumn(s))) << s.toStdString();
     }
-    EXPECT_EQ(cut, 13);
+    EXPECT_EQ(cut, 14);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join("\n").toStdString();
 
     // The automatic backup's pair with only its middle column missing.
