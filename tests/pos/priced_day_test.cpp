@@ -241,6 +241,7 @@ public:
     int dockets = 0;
     double limit = 0;                                   // the cashier's discount limit, dollars (0: none)
     pm::Cents paid = 0;                                 // a card's part payment of the open docket
+    int partPayments = 0, voidsOnPayments = 0, refusedOverLimit = 0;   // for the long run's note
 
     int draw(int n) { return int(random_() % unsigned(n)); }
     QDate today() const { return shop.clock.now().date(); }
@@ -406,6 +407,7 @@ private:
             return;
         }
         paid = part;
+        ++partPayments;
         if (Money::centsFromText(counter->dueText()) != total - part)
             unexpected << QStringLiteral("part paid: due %1, want %2")
                               .arg(counter->dueText(), Money::textOfCents(total - part));
@@ -706,6 +708,7 @@ private:
                 return l.id == target.tranCount || (l.kind == pm::Kind::Option && l.package == target.tranCount);
             });
             underPayment = m->kind == pm::Kind::CashOut || modelGoods(after) < paid;
+            ++voidsOnPayments;
         }
         if (commands.voidItem(target) != VoidOutcome::Voided) {
             log << "  (refused)";
@@ -763,6 +766,7 @@ private:
         shop.dialogs.clearRecord();
         if (!dialogs.AdvSmoothButton10Click(target)) {
             log << "  (refused)";
+            refusedOverLimit += saidOverLimit() ? 1 : 0;
             if (saidOverLimit() && !overLimit(was, would))
                 unexpected << QStringLiteral("\"Item disc\" refused as beyond the limit of %1, within it by the rules")
                                   .arg(Money::text(limit));
@@ -1013,7 +1017,9 @@ void runDay(bool optionButtons, bool turned = false, bool limitsAndPartPayments 
     if (qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS"))
         std::cerr << "priced day" << (optionButtons ? " (option buttons)" : "")
                   << (limitsAndPartPayments ? " (limits, part payments)" : "") << ": seed " << seed << ", " << steps
-                  << " keys, " << day.dockets << " dockets\n";
+                  << " keys, " << day.dockets << " dockets, " << day.partPayments << " part payments, "
+                  << day.voidsOnPayments << " voids on them, " << day.refusedOverLimit
+                  << " \"Item disc\" refused over a limit\n";
 }
 
 TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)

@@ -581,8 +581,9 @@ TEST(InterruptedDocket, ACashOutLineIsChargedWithTheGoodsOnEveryRoad)
         pos::CounterReview(*l.counter, docketScreens).ReviewSale(false);
         ASSERT_EQ(l.counter->dCurrSlipNo, slip);
         EXPECT_EQ(l.counter->dueText().toStdString(), "22.50") << "the goods and the cash-out";
-        l.lane.fakes.prompts.answerConfirm(false);   // "Print sales receipt?"
         if (otherTenders) {
+            l.lane.fakes.prompts.answerConfirm(false);   // the payment-method screen's "Print sales receipt?"
+
             l.screens.payMethodTenders.push_back({true, true, 22.50, 0, 22.50, 0, 0});
             l.screens.onPayMethod = [](payment::PayMethodRules& s) { s.BitBtn10Click(); };
             EXPECT_TRUE(pos::SaleCompletionFlow(*l.counter).SaveSale());
