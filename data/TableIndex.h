@@ -187,6 +187,20 @@ public:
         return std::nullopt;
     }
 
+    // recordsWithKey with partial, stopped at atMost records: the first
+    // atMost in key order, then in record order.  For a question that needs
+    // only whether none, one or more keys start with the text (a result of
+    // atMost records may have more behind it), answered from that many keys
+    // rather than every key with the prefix.
+    virtual std::optional<std::vector<uint32_t>> recordsStartingWith(const std::string& fieldName,
+                                                                     const QVariant& value, size_t atMost)
+    {
+        std::optional<std::vector<uint32_t>> rows = recordsWithKey(fieldName, value, true);
+        if (rows && rows->size() > atMost)
+            rows->resize(atMost);
+        return rows;
+    }
+
     // recordsWithKey (whole keys) for several values at once: for each value
     // the records with its key, in record order.  Nothing when there is no
     // such tag or a value makes no key of it.  The compound index looks the

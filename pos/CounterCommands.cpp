@@ -173,6 +173,11 @@ qint64 paidForGoodsCents(const DocketHeader& header)
 
 qint64 owedCents(const DocketHeader& header, qint64 lineCashOut)
 {
+    // A docket nothing was paid on (one interrupted before its tender) owes
+    // its whole total: its "CASH OUT" lines are handed over with the payment
+    // that completes it, and charged there.
+    if (Money::cents(header.tendered) == 0)
+        return Money::cents(header.netAmt);
     return Money::cents(header.netAmt) - lineCashOut - paidForGoodsCents(header);
 }
 
@@ -181,7 +186,7 @@ qint64 owedCents(const DocketHeader& header, const std::vector<DocketLine>& line
     return owedCents(header, lineCashOutCents(lines));
 }
 
-std::optional<QString> voidRefusal(const DocketHeader& header, const std::vector<DocketLine>& lines,
+std::optional<QString> voidRefusal(const DocketHeader& header, const std::vector<DocketLine>& linesAfter,
                                    const DocketLine& line)
 {
     const qint64 paid = paidForGoodsCents(header);
@@ -191,7 +196,7 @@ std::optional<QString> voidRefusal(const DocketHeader& header, const std::vector
         return CommandText::CashOutPaid;
     // The goods left once the line goes, against what was paid for goods.
     qint64 goods = 0;
-    for (const DocketLine& l : lines)
+    for (const DocketLine& l : linesAfter)
         if (l.tranCount != line.tranCount && l.matCode != LineCode::CashOut && l.matCode != LineCode::Expense)
             goods += Money::cents(l.netPrice);
     if (goods < paid)

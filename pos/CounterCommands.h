@@ -104,7 +104,8 @@ inline const QString CashOutPaid =
 std::optional<QString> commandRefusal(CounterState state, CounterCommand command);
 
 // What the docket still owes, in cents: its goods less what its payments
-// paid for goods (see above).  lines: the docket's lines.
+// paid for goods (see above); a docket nothing was paid on owes its whole
+// total, cash-out lines included.  lines: the docket's lines.
 qint64 owedCents(const DocketHeader& header, const std::vector<DocketLine>& lines);
 // The same from the header, with the cash-out of the docket's "CASH OUT"
 // lines given.
@@ -116,8 +117,12 @@ qint64 lineCashOutCents(const std::vector<DocketLine>& lines);
 
 // Why the line may not be voided on a docket that holds a payment: a
 // cash-out handed over with it, or goods its payment paid for.  nullopt
-// when the void keeps the docket's money right.
-std::optional<QString> voidRefusal(const DocketHeader& header, const std::vector<DocketLine>& lines,
+// when the void keeps the docket's money right.  linesAfter: the docket as
+// it would be after the void, priced again (the line gone with the options
+// or components that go with it; a return of the line's item re-priced
+// once its sale is gone), so the goods left are those the docket would
+// charge, not its lines as they stand.
+std::optional<QString> voidRefusal(const DocketHeader& header, const std::vector<DocketLine>& linesAfter,
                                    const DocketLine& line);
 
 } // namespace brindle::pos

@@ -95,7 +95,9 @@ bool DocketLifeCycle::HoldSale()
     // second header with its key is written.
     if (!s_.takes(CounterCommand::HoldSale) || !s_.docketOpen())
         return false;
-    if (nothingDue(s_)) {
+    // A docket of lines that add up to 0.00 is held as any other: only one
+    // with no line is refused.
+    if (s_.lines().empty()) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(LifeCycleText::HoldNeedsItem);
         return false;
@@ -133,7 +135,9 @@ bool DocketLifeCycle::ReleaseSale()
 {
     if (!s_.takes(CounterCommand::ReleaseSale))
         return false;
-    if (!nothingDue(s_)) {
+    // The current docket is finished or held first, at 0.00 too while it
+    // has lines: only an empty one makes way for the held docket.
+    if (!nothingDue(s_) || (s_.docketOpen() && !s_.lines().empty())) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(LifeCycleText::FinishOrHold);
         return false;

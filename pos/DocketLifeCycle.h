@@ -57,11 +57,14 @@ public:
     // "Hold sale": refuses while a part-paid docket is being completed or a
     // line is being changed, then HoldSale.
     bool SmthBtn1Click();
-    // Parks the current docket and starts the next; true when held.
+    // Parks the current docket and starts the next; true when held.  A
+    // docket with no line is refused; one whose lines add up to 0.00 is held.
     bool HoldSale();
     // LINKCODE "HOLD" on the current header under its record lock.
     bool SetReceipttoHold();
-    // "Rel. sale"; true when a held docket became the current one.
+    // "Rel. sale"; true when a held docket became the current one.  Refused
+    // while the current docket owes anything or has lines (at 0.00 too): it
+    // is finished or held first.
     bool ReleaseSale();
     // "Clear fields F5".
     void CancelSale();

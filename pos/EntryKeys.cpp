@@ -103,11 +103,11 @@ bool EntryKeys::acceptKey()
     }
     if (!s_.takes(CounterCommand::Accept))
         return false;
-    if (!lines_.discountPasses()) {
+    const bool ok = e.UpDateEntry();
+    if (!ok && e.refusedOverLimit()) {
         focus = EntryFocus::UnitPrice;
         return false;
     }
-    const bool ok = e.UpDateEntry();
     resetMultiItemPrice(e);
     e.bPriceBreaks = false;
     ChangeControls();

@@ -38,8 +38,11 @@ private:
     Table& t_;
 };
 
-// The rows whose key in the ascending tag on field starts with key, from
-// the index alone (no row read); nothing when no such tag answers.  The
+// Up to two of the rows whose key in the ascending tag on field starts with
+// key, from the index alone (no row read): enough to tell none, one and
+// more apart, and read from as many keys, however many start with the text
+// (the first keys of a scan start most of the catalogue's bar codes).
+// Nothing when no such tag answers.  The
 // index takes text in the table's code page, where a key of plain ASCII
 // is the same bytes whatever the page.
 std::optional<std::vector<uint32_t>> rowsStartingWith(const Table& t, const QString& field, const QString& key)
@@ -53,7 +56,7 @@ std::optional<std::vector<uint32_t>> rowsStartingWith(const Table& t, const QStr
     if (!index)
         return std::nullopt;
     try {
-        return index->recordsWithKey(field.toStdString(), QVariant(key.toLatin1()), true);
+        return index->recordsStartingWith(field.toStdString(), QVariant(key.toLatin1()), 2);
     } catch (const data::DataError&) {
         return std::nullopt;   // an index in need of a rebuild: the walk answers
     }
@@ -93,11 +96,11 @@ ItemLookup::TagSearch ItemLookup::searchTag(const QString& tag, const QString& k
     const LeaveAfter leave(t);
     const int tagField = byCodeTag ? codeColumn.find(t) : byBarTag ? barColumn.find(t) : t.fieldIndex(tag);
     const int coyField = coyColumn.find(t);
-    // With the question, the keys that start with the text from the index:
-    // none answers at once, and one alone is the row itself or the longer
-    // key, told apart by reading it (the walk would read it and the row
-    // after it).  Several, or a row that no longer gives its key (deleted,
-    // or another lane changing it), are left to the walk.
+    // With the question, the keys that start with the text from the index
+    // (two at most): none answers at once, and one alone is the row itself
+    // or the longer key, told apart by reading it (the walk would read it
+    // and the row after it).  Several, or a row that no longer gives its key
+    // (deleted, or another lane changing it), are left to the walk.
     if (askLonger) {
         const std::optional<std::vector<uint32_t>> rows = rowsStartingWith(t, tag, key);
         if (rows && rows->empty())

@@ -69,21 +69,6 @@ SaleEntry& LineCommands::entry()
     return s_.entry();
 }
 
-bool LineCommands::discountPasses()
-{
-    SaleEntry& e = entry();
-    // A price-break item is charged at its break price whatever is typed:
-    // the price it shows is the rule's, not a discount.
-    if (!e.item || e.bPriceBreaks)
-        return true;
-    const double typed = Money::dollars(Money::centsFromText(e.unitPriceText));
-    if (const std::optional<QString> refusal = discountRefusal(e.item->matPrice - typed, s_.dDiscLimit, e.dStkDiscLimit)) {
-        refuseCommand(*refusal, 2);
-        return false;
-    }
-    return true;
-}
-
 bool LineCommands::SaveBtnClick()
 {
     if (!s_.takes(entry().bCashOut && !entry().bEditing ? CounterCommand::CashOut : CounterCommand::Accept))
@@ -95,8 +80,8 @@ bool LineCommands::SaveBtnClick()
             e.dCharge = *a;
     }
     if (s_.bAllowZero || e.dCharge != 0) {
-        if (!discountPasses())
-            return false;
+        // The discount limit is checked by the posting, on the docket as
+        // the entry would leave it (SaleEntry::PostEntries).
         if (e.bPayment && !s_.lines().empty()) {
             refuseCommand(LineCommandText::PayOutOnly, 2);
             return false;
@@ -215,13 +200,6 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line, bool keepEmptyDock
         refuseCommand(LineCommandText::NoEntriesToVoid, 2);
         return VoidOutcome::Refused;
     }
-    // A docket that holds a payment keeps what its payment paid for.
-    if (header) {
-        if (const std::optional<QString> refusal = voidRefusal(*header, docket, line)) {
-            refuseCommand(*refusal, 2);
-            return VoidOutcome::Refused;
-        }
-    }
     const bool isCombo = item && item->isCombo();
     if (!line.packId.trimmed().isEmpty() && !isCombo) {
         refuseCommand(LineCommandText::VoidThePackage, 2);
@@ -244,6 +222,30 @@ VoidOutcome LineCommands::ReverseSale(const DocketLine& line, bool keepEmptyDock
     // stay for that line and lose only this line's share, before the line
     // goes; the share put back should the line's void fail.
     const bool shareOut = otherPackageLine && !components.empty();
+    // A docket that holds a payment keeps what its payment paid for: the
+    // void is decided on the docket as it would be after it, priced again
+    // without the line and the options that go with it.
+    if (header && Money::cents(header->tendered) != 0) {
+        const std::vector<DocketLine> goingWith = shareOut ? optionsChosenWith(docket, components, line) : components;
+        std::vector<DocketLine> after;
+        for (const DocketLine& l : docket) {
+            const bool goes = l.tranCount == line.tranCount
+                              || std::any_of(goingWith.begin(), goingWith.end(),
+                                             [&](const DocketLine& g) { return g.tranCount == l.tranCount; });
+            if (!goes)
+                after.push_back(l);
+        }
+        try {
+            after = e.pricedAsTheyWouldBe(std::move(after));
+        } catch (const data::DataError& err) {
+            platform::dialogs().error(QString::fromStdString(err.what()));
+            return VoidOutcome::Failed;
+        }
+        if (const std::optional<QString> refusal = voidRefusal(*header, after, line)) {
+            refuseCommand(*refusal, 2);
+            return VoidOutcome::Refused;
+        }
+    }
     const double packageUnits = lineStockUnits(line);
     if (shareOut && !e.packages().TakeOutPackages(line.matCode, packageUnits)) {
         refuseCommand(LineCommandText::StockNotUpdated, 2);

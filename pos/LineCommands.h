@@ -8,11 +8,13 @@
 //   commands.voidItem(line);                  // "Void item F6"
 //   VoidOutcome v = commands.ReverseSale(line);
 //
-// The discount limit of a sale (discountRefusal) is the one rule the
-// accept key, the F4 key and the line discount share: the cashier's limit
-// when it is not 0, else the item's, else none; a discount equal to the
-// limit passes.  A price-break entry is not checked: its charge is the
-// break price, whatever the price field shows.
+// The discount limit of a sale (discountRefusal) is the one rule every
+// road that changes a line shares (the accept key, the F4 key, "Change
+// item", "Item disc"): the cashier's limit when it is not 0, else the
+// item's, else none; a discount equal to the limit passes.  It is checked
+// once, by the posting, on what each line would really save the customer
+// once the docket is priced again (SaleEntry::discountRefusalAfter): a
+// price break or set price is the item's price, not a discount.
 //
 // Messages and beeps go through platform::dialogs(); table failures are
 // shown and leave the docket as it was.
@@ -65,9 +67,6 @@ public:
 
     // "Accept item F4": the review and discount checks, then UpDateEntry.
     bool SaveBtnClick();
-    // The discount check of the entry in the panel: true when it passes;
-    // otherwise two beeps and the limit's message.
-    bool discountPasses();
     // "Change item F7": the line goes into the entry panel for change.
     bool ChangeSale(const DocketLine& line);
     // "Void item F6" on the selected line.

@@ -198,19 +198,8 @@ bool LineDialogs::OpenItemDiscountForm(const DocketLine& line)
         seams_.discount(d);
     if (!d.bOk)
         return false;   // the line stays in the entry panel for change
-    const double discount = std::abs(line.netPrice) - d.dChargeAmt;
-    if (const std::optional<QString> refusal =
-            discountRefusal(discount, s_.dDiscLimit, item ? item->discLimit : 0)) {
-        // A refused discount changes nothing: the line is not left open
-        // for change, so the next entry is a line of its own.
-        e.bEditing = false;
-        e.selectedLine.reset();
-        s_.bGSTOff = gstOffBefore;
-        platform::dialogs().beep();
-        platform::dialogs().beep();
-        platform::dialogs().showMessage(*refusal);
-        return false;
-    }
+    // The discount limit is checked by the posting, on what the line
+    // would really save once the docket is priced again.
     e.item = item;
     e.bValidCode = true;
     // A refund line's discount is posted as a refund, with its GST taken

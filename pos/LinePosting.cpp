@@ -485,6 +485,133 @@ void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, do
     }
 }
 
+bool LinePosting::rowOfEntry(const PostingRequest& r, const std::vector<DocketLine>& lines, const ComboStep& combo,
+                             const DocketLine*& joins)
+{
+    joins = nullptr;
+    const QString code = r.item.matCode;
+    const bool button = r.path == PostingPath::Button;
+    if (r.editing && r.changeTranCount != 0) {
+        joins = lineNumbered(lines, r.changeTranCount);
+        return joins != nullptr;
+    }
+    const std::vector<const DocketLine*> joinable = linesEntryMayJoin(lines, r);
+    if (button ? code != LineCode::Misc : !r.hasDetails) {
+        const auto firstJoinable = std::find_if(joinable.begin(), joinable.end(),
+                                                [&](const DocketLine* l) { return l->matCode == code; });
+        if (const DocketLine* first = firstJoinable != joinable.end() ? *firstJoinable : nullptr) {
+            if (combo.atComboPrice)
+                joins = nullptr;
+            else if (r.item.isPackage() && laterPackageLine(lines, *first, r.refund))
+                joins = nullptr;
+            else if (!r.item.isCombo())
+                joins = lineNumbered(lines, first->tranCount);
+            else if (combo.tranCnt != 0)
+                joins = lastComboLineToJoin(lines, joinable, code);
+        }
+    }
+    return true;
+}
+
+KeyedText LinePosting::composeEntryLine(const PostingRequest& r, const ComboStep& combo, const DocketLine* joined,
+                                        DocketLine& line, double& charge)
+{
+    const bool button = r.path == PostingPath::Button;
+    const bool discounting = r.perDisc || r.dollDisc;
+    const bool atCombo = combo.atComboPrice;
+    const double comboAmount = combo.price * combo.units;
+    double gst = atCombo ? r.gstRule.content(comboAmount) : r.gst;
+    charge = r.charge;
+    const DocketLine before = joined ? *joined : DocketLine{};
+    LineCase lineCase{r.path, r.refund, r.manual, r.taxExempt, r.gstOff, atCombo, false, false};
+    if (joined) {
+        lineCase.added = true;
+        lineCase.changing = !button && (r.editing || discounting);
+    }
+    // A change of a line's quantity keeps the discount the line was
+    // given ("Item disc"): it is part of what was entered.
+    if (lineCase.changing && !discounting && before.discount != 0) {
+        const double kept = applyLineDiscounts(std::fabs(charge), lineDiscountsOf(before));
+        charge = charge < 0 ? -kept : kept;
+        gst = r.gstRule.content(kept);
+    }
+    LineAmounts amounts{charge, gst, r.quantity, comboAmount, combo.units,
+                        before.netPrice, before.gstAmt, std::fabs(before.noItems)};
+    const LineValues v = lineValues(lineCase, amounts);
+    const std::optional<QString> existing = joined ? std::optional<QString>(before.saleDesc) : std::nullopt;
+    const KeyedText text = button ? KeyedText{buttonText(r, atCombo, existing), r.desc}
+                                  : keyedText(r, atCombo, existing);
+    line.linkCode = r.noPrint ? OrderCode::Never : r.isOrder ? OrderCode::Kitchen : QString();
+    line.matCode = r.item.matCode;
+    if (!r.lineRecpt.isEmpty())
+        line.lineRecpt = r.lineRecpt;
+    line.saleDesc = text.saleDesc;
+    line.netPrice = v.netPrice;
+    if (v.gstAmt)
+        line.gstAmt = *v.gstAmt;
+    if (!r.item.fdesc.isEmpty())
+        line.fdesc = lineSecondLanguageText(r.item.fdesc);
+    line.cashOut = 0;
+    // The units the line holds: a refund's written positive, or, for a
+    // return at 0.00, negative, so that it reads as a return.
+    line.noItems = v.noItems;
+    if (joined && !lineCase.changing)
+        line.noItems = std::fabs(before.noItems) + r.quantity;
+    if (r.refund) {
+        const double units = std::fabs(line.noItems);
+        line.noItems = line.netPrice == 0 ? -units : units;
+    }
+    line.unitPrice = atCombo ? combo.price : r.item.matPrice;
+    if (r.itemDisc > 0) {
+        const double amount = r.charge - (r.taxExempt ? gst : 0);
+        line.discount = r.itemDisc;
+        line.unitPrice = line.noItems != 0 ? std::fabs(amount / line.noItems) : amount;
+    }
+    keepEntry(r, joined ? &before : nullptr, line);
+    // A component sold inside its deal, added or changed to: the deal's
+    // price is the unit price its line charges, whatever price was typed.
+    if (atCombo) {
+        line.dayPrice = combo.price;
+        line.priceTyped = 0;
+        line.typedPrice = 0;
+    }
+    line.saleDate = r.today;
+    if (v.writesTime)
+        line.timeStr = r.timeText;
+    return text;
+}
+
+std::optional<std::vector<DocketLine>> LinePosting::linesIfPosted(const PostingRequest& r)
+{
+    if (r.mode == PostingMode::Void || r.special != SpecialLine::None)
+        return std::nullopt;
+    facts_.entered(r.item.matCode, r.itemFacts ? &*r.itemFacts : nullptr);
+    std::vector<DocketLine> lines = r.docketLines ? *r.docketLines : docketLines(docketKey(r.slipNo, records_.coyCode()));
+    ComboStep combo;
+    if (r.isCombo && !r.refund)
+        combo = comboStep(r.item, lines);
+    const DocketLine* joins = nullptr;
+    if (!rowOfEntry(r, lines, combo, joins))
+        return std::nullopt;
+    DocketLine line = joins ? *joins : DocketLine{};
+    if (!joins) {
+        line.coyCode = records_.coyCode();
+        line.slipCoy = docketKey(r.slipNo, records_.coyCode());
+        line.slipNo = int(r.slipNo);
+    }
+    double charge = 0;
+    composeEntryLine(r, combo, joins, line, charge);
+    if (joins) {
+        const qint64 at = joins->tranCount;
+        for (DocketLine& l : lines)
+            if (l.tranCount == at)
+                l = line;
+    } else {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 PostingResult LinePosting::PostEntries(const PostingRequest& r)
 {
     if (r.mode == PostingMode::Void)
@@ -522,38 +649,15 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
         }
     }
     const bool atCombo = combo.atComboPrice;
-    const double comboAmount = combo.price * combo.units;
-    double gst = atCombo ? r.gstRule.content(comboAmount) : r.gst;
 
     // The choice of the row: a change ("Change item", "Item disc") writes
     // the line it opened; an added entry joins the first line of its item
     // and direction.
     const DocketLine* joins = nullptr;
-    const bool button = r.path == PostingPath::Button;
-    if (r.editing && r.changeTranCount != 0) {
-        joins = lineNumbered(lines, r.changeTranCount);
-        if (!joins) {
-            res.failure = QStringLiteral("The docket line %1 is no longer there.").arg(r.changeTranCount);
-            return res;
-        }
-    } else {
-        const std::vector<const DocketLine*> joinable = linesEntryMayJoin(lines, r);
-        if (button ? code != LineCode::Misc : !r.hasDetails) {
-            const auto firstJoinable = std::find_if(joinable.begin(), joinable.end(),
-                                                    [&](const DocketLine* l) { return l->matCode == code; });
-            if (const DocketLine* first = firstJoinable != joinable.end() ? *firstJoinable : nullptr) {
-                if (atCombo)
-                    joins = nullptr;
-                else if (r.item.isPackage() && laterPackageLine(lines, *first, r.refund))
-                    joins = nullptr;
-                else if (!r.item.isCombo())
-                    joins = lineNumbered(lines, first->tranCount);
-                else if (combo.tranCnt != 0)
-                    joins = lastComboLineToJoin(lines, joinable, code);
-            }
-        }
+    if (!rowOfEntry(r, lines, combo, joins)) {
+        res.failure = QStringLiteral("The docket line %1 is no longer there.").arg(r.changeTranCount);
+        return res;
     }
-    const bool discounting = r.perDisc || r.dollDisc;
 
     // The line write.
     Table* lineRows = nullptr;
@@ -567,7 +671,6 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     DocketLine before;
     DocketLine line;
     double charge = r.charge;
-    LineCase lineCase{r.path, r.refund, r.manual, r.taxExempt, r.gstOff, atCombo, false, false};
     try {
         if (joins) {
             if (!seekLine(t, slipCoy, joins->tranCount))
@@ -575,64 +678,13 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             t.edit();
             before = readDocketLine(t);
             line = before;
-            lineCase.added = true;
-            lineCase.changing = !button && (r.editing || discounting);
         } else {
             t.append();
             line.coyCode = records_.coyCode();
             line.slipCoy = slipCoy;
             line.slipNo = int(r.slipNo);
         }
-        // A change of a line's quantity keeps the discount the line was
-        // given ("Item disc"): it is part of what was entered.
-        if (lineCase.changing && !discounting && before.discount != 0) {
-            const double kept = applyLineDiscounts(std::fabs(charge), lineDiscountsOf(before));
-            charge = charge < 0 ? -kept : kept;
-            gst = r.gstRule.content(kept);
-        }
-        LineAmounts amounts{charge, gst, r.quantity, comboAmount, combo.units,
-                            before.netPrice, before.gstAmt, std::fabs(before.noItems)};
-        const LineValues v = lineValues(lineCase, amounts);
-        const std::optional<QString> existing = joins ? std::optional<QString>(before.saleDesc) : std::nullopt;
-        const KeyedText text = button ? KeyedText{buttonText(r, atCombo, existing), r.desc}
-                                      : keyedText(r, atCombo, existing);
-        line.linkCode = r.noPrint ? OrderCode::Never : r.isOrder ? OrderCode::Kitchen : QString();
-        line.matCode = code;
-        if (!r.lineRecpt.isEmpty())
-            line.lineRecpt = r.lineRecpt;
-        line.saleDesc = text.saleDesc;
-        line.netPrice = v.netPrice;
-        if (v.gstAmt)
-            line.gstAmt = *v.gstAmt;
-        if (!r.item.fdesc.isEmpty())
-            line.fdesc = lineSecondLanguageText(r.item.fdesc);
-        line.cashOut = 0;
-        // The units the line holds: a refund's written positive, or, for a
-        // return at 0.00, negative, so that it reads as a return.
-        line.noItems = v.noItems;
-        if (joins && !lineCase.changing)
-            line.noItems = std::fabs(before.noItems) + r.quantity;
-        if (r.refund) {
-            const double units = std::fabs(line.noItems);
-            line.noItems = line.netPrice == 0 ? -units : units;
-        }
-        line.unitPrice = atCombo ? combo.price : r.item.matPrice;
-        if (r.itemDisc > 0) {
-            const double amount = r.charge - (r.taxExempt ? gst : 0);
-            line.discount = r.itemDisc;
-            line.unitPrice = line.noItems != 0 ? std::fabs(amount / line.noItems) : amount;
-        }
-        keepEntry(r, joins ? &before : nullptr, line);
-        // A component sold inside its deal, added or changed to: the deal's
-        // price is the unit price its line charges, whatever price was typed.
-        if (atCombo) {
-            line.dayPrice = combo.price;
-            line.priceTyped = 0;
-            line.typedPrice = 0;
-        }
-        line.saleDate = r.today;
-        if (v.writesTime)
-            line.timeStr = r.timeText;
+        const KeyedText text = composeEntryLine(r, combo, joins ? &before : nullptr, line, charge);
         writeDocketLine(t, line);
         t.post();
         line = readDocketLine(t);

@@ -284,7 +284,23 @@ public:
     // The line text of a button sale; existingText as for keyedText.
     static QString buttonText(const PostingRequest& r, bool atComboPrice, const std::optional<QString>& existingText);
 
+    // The docket's lines as they would stand after PostEntries(r) of an
+    // item's entry (added, joined to a line, or a line changed), its line as
+    // the posting would write it (a new line with TRANCOUNT 0, last), before
+    // any pricing; nothing is written.  nullopt for a void, a line of no
+    // item, or a line to change that is gone.  DataError when the lines
+    // cannot be read.
+    std::optional<std::vector<DocketLine>> linesIfPosted(const PostingRequest& r);
+
 private:
+    // The row an item's entry goes to (joins: the line it changes or
+    // joins, null for a new row); false when the line to change is gone.
+    static bool rowOfEntry(const PostingRequest& r, const std::vector<DocketLine>& lines, const ComboStep& combo,
+                           const DocketLine*& joins);
+    // The entry's line as written, on the line it joins (joined, as it
+    // stands) or a new one; charge: the amount charged.
+    static KeyedText composeEntryLine(const PostingRequest& r, const ComboStep& combo, const DocketLine* joined,
+                                      DocketLine& line, double& charge);
     PostingResult voidLine(const PostingRequest& r);
     PostingResult specialLine(const PostingRequest& r);
     void deleteHeader(double slipNo);

@@ -72,7 +72,8 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
     s.floatBefore = FloatTotals::of(before);
     // The cash handed out by this payment: a "CASH OUT" line's amount and
     // the cash-out typed on the tender screen (added to the card amount).
-    const double paidOut = lineCashOutPaid(header, c.toProcess || c.reviewing) + O;
+    const bool paidBefore = cashOutPaidBefore(header, c.toProcess, c.reviewing);
+    const double paidOut = lineCashOutPaid(header, paidBefore) + O;
     TillPayment till;
     till.due = c.due;
     till.tendered = tendered;
@@ -113,7 +114,9 @@ StoredSale composeTenderedSale(const SaleContext& c, const TenderOutcome& t, con
     s.gstAmt = header.gstAmt;
     s.tendered = headerTenderedAfter(header, tendered, c.toProcess);
     s.change = change;
-    s.cashOut = (c.toProcess ? header.cashOut : 0) + paidOut;
+    // What was handed over: by the earlier payments of a docket paid in
+    // part, and by this one.
+    s.cashOut = (c.toProcess && paidBefore ? header.cashOut : 0) + paidOut;
     s.timeStr = longTimeText(now);
     s.dateStr = dateText(today);
     if (c.payout)
@@ -281,7 +284,14 @@ void SaleCompletionFlow::TenderKey(const QString& code)
         ActivatePayForm(code);
         return;
     }
+    // A docket whose lines add up to 0.00 has nothing to tender: every
+    // tender key completes it as "Other tenders" does (a pay-out, a free
+    // sale, or the next docket when free sales are not allowed).
     if (due == 0) {
+        if (!session_.bToProcess && !session_.lines().empty()) {
+            SaveSale();
+            return;
+        }
         platform::dialogs().beep();
         platform::dialogs().showMessage(CompletionText::CannotTender);
         return;

@@ -107,8 +107,10 @@ public:
     SaleCompletionFlow& operator=(const SaleCompletionFlow&) = delete;
 
     // The tender keys "Cash", "EFTPOS", "Cash EFTPOS" and "Credit card":
-    // the rules while a docket is reviewed, a zero total refused, else one
-    // tender of the code.
+    // the rules while a docket is reviewed; a docket of lines adding up to
+    // 0.00 completed as "Other tenders" completes it (SaveSale: a pay-out, a
+    // free sale, or the next docket), an empty one refused; else one tender
+    // of the code.
     void TenderKey(const QString& tenderCode);
     // One tender of the code; the amount paid (0 when not accepted, or
     // when a journalled sale of the docket was stored again instead).

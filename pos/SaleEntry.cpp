@@ -560,7 +560,7 @@ bool SaleEntry::PostEntries(bool)
         return false;
     }
     const PostingMode mode = bDeleting ? PostingMode::Void : bEditing ? PostingMode::Change : PostingMode::Add;
-    checkRefused_ = false;
+    checkRefused_ = overLimit_ = false;
     // The docket's lines, read once for the check (its current line's code),
     // the posting (the line an entry joins) and the pricing after it (with
     // the posted line put in).  A failed read leaves the posting to read
@@ -614,6 +614,23 @@ bool SaleEntry::PostEntries(bool)
             platform::dialogs().beep();
             platform::dialogs().showMessage(LineCommandText::NoUnitPrice);
             checkRefused_ = true;
+            return false;
+        }
+        // The discount limit, on the docket as the entry would leave it,
+        // before anything is asked, logged or written.
+        r.docketLines = docket && r.slipNo == s_.dCurrSlipNo ? &*docket : nullptr;
+        std::optional<QString> overLimit;
+        try {
+            overLimit = discountRefusalAfter(r);
+        } catch (const data::DataError& e) {
+            overLimit = QString::fromStdString(e.what());
+        }
+        r.docketLines = nullptr;
+        if (overLimit) {
+            platform::dialogs().beep();
+            platform::dialogs().beep();
+            platform::dialogs().showMessage(*overLimit);
+            checkRefused_ = overLimit_ = true;
             return false;
         }
         // A negative quantity outside refund mode gives money back: it needs
@@ -729,13 +746,85 @@ void SaleEntry::afterPosting(const PostingRequest& r, const PostingResult& resul
         s_.UpdateSecLog(shell::SecLogPurpose::Refund);
 }
 
-void SaleEntry::settleDocket(const std::vector<DocketLine>* standing, const HeaderTotals* header)
+namespace {
+
+// What each line of the docket saves the customer, in cents, by the one
+// rule: its charge with no discount of its own and no typed price, less its
+// charge.  Lines of no item, docket discounts and a package's parts save
+// nothing of their own.
+std::vector<qint64> discountsGiven(const SaleEntry& e, const std::vector<DocketLine>& lines)
+{
+    std::vector<DocketLine> plain = lines;
+    for (DocketLine& l : plain) {
+        l.discount = 0;
+        l.discPrior.clear();
+        l.priceTyped = 0;
+        l.typedPrice = 0;
+    }
+    const std::vector<DocketLine> charged = e.pricedAsTheyWouldBe(lines);
+    const std::vector<DocketLine> full = e.pricedAsTheyWouldBe(std::move(plain));
+    std::vector<qint64> out(lines.size(), 0);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const DocketLine& l = lines[i];
+        if (l.matCode == LineCode::Voucher || LineCode::standsForNoItem(l.matCode) || !l.packId.trimmed().isEmpty())
+            continue;
+        out[i] = Money::cents(full[i].netPrice) - Money::cents(charged[i].netPrice);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<QString> SaleEntry::discountRefusalAfter(const PostingRequest& r)
+{
+    const double cashierLimit = s_.dDiscLimit;
+    if (cashierLimit == 0 && r.item.discLimit == 0)
+        return std::nullopt;
+    const std::vector<DocketLine> before = r.docketLines ? *r.docketLines : posting_.currentLines(r.slipNo);
+    const std::optional<std::vector<DocketLine>> after = posting_.linesIfPosted(r);
+    if (!after)
+        return std::nullopt;
+    std::map<qint64, qint64> was;
+    const std::vector<qint64> given = discountsGiven(*this, before);
+    for (size_t i = 0; i < before.size(); ++i)
+        was[before[i].tranCount] = given[i];
+    const std::vector<qint64> now = discountsGiven(*this, *after);
+    for (size_t i = 0; i < after->size(); ++i) {
+        const DocketLine& l = (*after)[i];
+        const auto prior = l.tranCount != 0 ? was.find(l.tranCount) : was.end();
+        if (now[i] <= (prior != was.end() ? prior->second : 0))
+            continue;
+        const double itemLimit = l.matCode == r.item.matCode ? r.item.discLimit : 0;
+        if (std::optional<QString> refusal = discountRefusal(Money::dollars(now[i]), cashierLimit, itemLimit))
+            return refusal;
+    }
+    return std::nullopt;
+}
+
+SettleContext SaleEntry::settleContext() const
 {
     SettleContext context;
     context.gst = s_.gst();
     context.taxExempt = s_.bTaxExempt;
     context.store = {s_.settings.bStoreSaleOn, s_.settings.dStoreDisc};
     context.today = platform::appClock().today();
+    return context;
+}
+
+std::vector<DocketLine> SaleEntry::pricedAsTheyWouldBe(std::vector<DocketLine> lines) const
+{
+    const SettleContext context = settleContext();
+    const std::vector<PricedLine> priced = priceDocket(posting_.pricingLines(lines, context), context.gst);
+    for (size_t i = 0; i < lines.size() && i < priced.size(); ++i) {
+        lines[i].netPrice = priced[i].netPrice;
+        lines[i].gstAmt = priced[i].gstAmt;
+    }
+    return lines;
+}
+
+void SaleEntry::settleDocket(const std::vector<DocketLine>* standing, const HeaderTotals* header)
+{
+    const SettleContext context = settleContext();
     try {
         const SettleResult r = posting_.settleDocket(s_.dCurrSlipNo, context, standing, header);
         if (!r.changed)

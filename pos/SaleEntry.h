@@ -182,8 +182,22 @@ public:
     // docket it empties stays open under its number ("Void docket").
     bool voidSelectedLine(bool keepEmptyDocket = false);
     // Posts the entry in the mode the flags give; the result of the line
-    // step and of what follows.
+    // step and of what follows.  An item's entry (added, joined, changed,
+    // "Item disc") is first decided on the docket as it would be after it,
+    // priced by the one rule: a line whose discount the entry raises above
+    // the cashier's limit (else its item's) is refused, two beeps and the
+    // limit's message, nothing written (discountRefusalAfter).
     bool PostEntries(bool bSale);
+    // The limit's message when the entry r would leave a line discounted
+    // beyond the limit, else nullopt.  A line's discount is what the docket
+    // would charge it with no discount of its own and no typed price, less
+    // what it charges: what the customer really saves on it (a price break
+    // or a set price is the item's price, not a discount; an exemption is
+    // none).  Only a discount the entry raises is checked; with neither a
+    // cashier's nor the item's limit nothing is priced.
+    std::optional<QString> discountRefusalAfter(const PostingRequest& r);
+    // The last posting was refused by the discount limit.
+    bool refusedOverLimit() const { return overLimit_; }
     // Empties the entry fields.
     void InitFields();
     // The docket's entry state ends (a new docket starts): no line open for
@@ -234,6 +248,13 @@ public:
     // standing: the docket's lines as they now stand, when held (else read);
     // header: with them, the header's totals as the posting left them.
     void settleDocket(const std::vector<DocketLine>* standing = nullptr, const HeaderTotals* header = nullptr);
+    // What the pricing of the docket reads besides its lines (the session's
+    // GST, exemption and store-wide sale, today).
+    SettleContext settleContext() const;
+    // The lines as the one rule prices them (pos/DocketPricing.h): each
+    // line with its NETPRICE and GSTAMT as priced, nothing written.  For a
+    // command decided on the docket as it would be after it.
+    std::vector<DocketLine> pricedAsTheyWouldBe(std::vector<DocketLine> lines) const;
     // ChargeChange: after the charge changed, its GST; in automatic mode,
     // not editing, a positive charge accepts the entry.
     void ChargeChange();
@@ -304,6 +325,7 @@ private:
     bool inLookup_ = false;
     int postings_ = 0;
     bool checkRefused_ = false;   // the entry check refused the last posting
+    bool overLimit_ = false;      // … for a discount beyond the limit
     bool keepEmptyDocket_ = false;
     double pendingFullSale_ = 0;
     double pendingActTot_ = 0;

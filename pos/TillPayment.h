@@ -74,14 +74,24 @@ struct FloatRoad {
 // The float's running totals once the payment is stored on the road.
 FloatTotals floatAfter(const FloatTotals& before, const TillPayment& payment, const FloatRoad& road);
 
+// Whether an earlier payment of the docket handed its "CASH OUT" lines
+// over: a stored docket tendered again under review, or one completed after
+// a part payment (its TENDERED holds what was paid; a tender screen stamps
+// none on such a docket).  A docket interrupted before any payment (no sale
+// type, TENDERED 0) was paid nothing: the payment completing it hands its
+// cash-out over and charges it.
+inline bool cashOutPaidBefore(const DocketHeader& header, bool completingPart, bool reviewing)
+{
+    return reviewing || (completingPart && Money::cents(header.tendered) != 0);
+}
+
 // The amount of the docket's "CASH OUT" line a payment hands out: the
 // header's CASHOUT (which the line posting keeps and the docket total
-// carries) with the payment that first stores the docket; none with a
-// later one (completing a docket paid in part, tendering a stored docket
-// again under review), whose first payment paid it out.
-inline double lineCashOutPaid(const DocketHeader& header, bool storedBefore)
+// carries) with the first payment of the docket; none with a later one
+// (cashOutPaidBefore), whose first payment paid it out.
+inline double lineCashOutPaid(const DocketHeader& header, bool paidBefore)
 {
-    return storedBefore ? 0 : header.cashOut;
+    return paidBefore ? 0 : header.cashOut;
 }
 
 // The header's TENDERED once a payment is stored: what the payment

@@ -459,7 +459,9 @@ bool PayMethodRules::nothingInCash() const
 {
     const qint64 due = c(dChkTotal);
     const bool fiji = sCountry == QLatin1String("Fiji");
-    return due > 0 && (fiji ? Money::roundTo5(due) : Money::roundTo10(due)) == 0;
+    // Owed either way: a few cents the customer owes, or is owed (the
+    // refund's rounding works on the amount's size).
+    return due != 0 && (fiji ? Money::roundTo5(due) : Money::roundTo10(due)) == 0;
 }
 
 void PayMethodRules::close()
@@ -488,7 +490,7 @@ pos::StoredSale PayMethodRules::composeSale() const
     // The docket's own "CASH OUT" line, as on the sale screen (the
     // counter's dCashOut notes the last line posted, which a docket held
     // meanwhile or released from hold does not share).
-    const double lineCashOut = pos::lineCashOutPaid(*header, ctx_.bToProcess);
+    const double lineCashOut = pos::lineCashOutPaid(*header, pos::cashOutPaidBefore(*header, ctx_.bToProcess, false));
     pos::TillPayment payment;
     payment.due = dChkTotal;
     payment.tendered = tendered;
@@ -516,11 +518,13 @@ pos::StoredSale PayMethodRules::composeSale() const
     sale.cashOut = header->cashOut;
     sale.cashIn = dCashAmt > 0 ? dCashAmt : cashRefund ? -dCashAmt : 0;
     // A docket whose earlier payments cover it keeps their tender kind; one
-    // whose due its cash rounding takes to nothing is a cash sale.
-    sale.saleType = !sPayMethod.isEmpty() ? sPayMethod
-                    : ctx_.bToProcess     ? header->saleType
-                    : nothingInCash()     ? PayMethodSaleType::Cash
-                                          : sPayMethod;
+    // whose due its cash rounding takes to nothing is a cash sale, or a cash
+    // refund of nothing when it owes the customer those cents.
+    sale.saleType = !sPayMethod.isEmpty()                 ? sPayMethod
+                    : ctx_.bToProcess                     ? header->saleType
+                    : nothingInCash() && dChkTotal < 0    ? pos::SaleType::Refund
+                    : nothingInCash()                     ? PayMethodSaleType::Cash
+                                                          : sPayMethod;
     sale.timeStr = header->timeStr;
     sale.dateStr = header->dateStr;
     return sale;

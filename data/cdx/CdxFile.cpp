@@ -1267,7 +1267,17 @@ Cursor CdxFile::prior(int tag, Cursor c)
     return neighbour(t, c.page, false);
 }
 
-const uint8_t* CdxFile::keyAt(int tag, Cursor c) { return node(tree(tag), c.page)->key(c.index); }
+namespace {
+thread_local uint64_t keysReadHere = 0;
+}
+
+const uint8_t* CdxFile::keyAt(int tag, Cursor c)
+{
+    ++keysReadHere;
+    return node(tree(tag), c.page)->key(c.index);
+}
+
+uint64_t CdxFile::keysRead() { return keysReadHere; }
 
 uint32_t CdxFile::recnoAt(int tag, Cursor c) { return node(tree(tag), c.page)->recnos[c.index]; }
 

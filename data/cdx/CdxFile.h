@@ -292,6 +292,9 @@ public:
     Cursor next(int tag, Cursor c);
     Cursor prior(int tag, Cursor c);
     const uint8_t* keyAt(int tag, Cursor c);
+    // The keys this thread has read through keyAt, in every file: what a
+    // look-up's test counts (a count of keys, not a time).
+    static uint64_t keysRead();
     uint32_t recnoAt(int tag, Cursor c);
     // The leaf page the cursor is on, decoded: its keys and record numbers
     // for a walk that reads a tag a page at a time (next() from the page's

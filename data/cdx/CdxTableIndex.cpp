@@ -1522,16 +1522,23 @@ std::string CdxTableIndex::tagForField(const std::string& fieldName)
 
 namespace {
 
-// The records whose key in tag t (keys keyLength long) starts with k, in
-// record order; under the caller's read lock.
-std::vector<uint32_t> recordsStartingWith(CdxFile& file, int t, size_t keyLength, const std::string& k)
+// The records whose key in tag t (keys keyLength long) starts with k, the
+// first atMost of them in key order, in record order; under the caller's
+// read lock.  The walk stops at the atMost-th: no key after it is read.
+std::vector<uint32_t> recordsOfPrefix(CdxFile& file, int t, size_t keyLength, const std::string& k,
+                                          size_t atMost = SIZE_MAX)
 {
     std::string from = k;
     from.resize(keyLength, '\0');
     std::vector<uint32_t> out;
+    if (atMost == 0)
+        return out;
     for (Cursor c = file.lowerBound(t, reinterpret_cast<const uint8_t*>(from.data()), 0);
-         !c.atEnd() && std::memcmp(file.keyAt(t, c), k.data(), k.size()) == 0; c = file.next(t, c))
+         !c.atEnd() && std::memcmp(file.keyAt(t, c), k.data(), k.size()) == 0; c = file.next(t, c)) {
         out.push_back(file.recnoAt(t, c));
+        if (out.size() == atMost)
+            break;
+    }
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -1552,7 +1559,25 @@ std::optional<std::vector<uint32_t>> CdxTableIndex::recordsWithKey(const std::st
         } catch (const DataError&) {
             return std::nullopt;
         }
-        return recordsStartingWith(*file_, file_->findTag(b->name), b->spec.length, k);
+        return recordsOfPrefix(*file_, file_->findTag(b->name), b->spec.length, k);
+    });
+}
+
+std::optional<std::vector<uint32_t>> CdxTableIndex::recordsStartingWith(const std::string& fieldName,
+                                                                        const QVariant& value, size_t atMost)
+{
+    checkUsable();
+    return file_->readQuietly([&]() -> std::optional<std::vector<uint32_t>> {
+        const BoundTag* b = ascendingTagOn(fieldName);
+        if (!b)
+            return std::nullopt;
+        std::string k;
+        try {
+            k = keyFromValue(b->spec, value, b->spec.kind == KeyKind::Text, codec());
+        } catch (const DataError&) {
+            return std::nullopt;
+        }
+        return recordsOfPrefix(*file_, file_->findTag(b->name), b->spec.length, k, atMost);
     });
 }
 
@@ -1581,7 +1606,7 @@ std::optional<std::vector<std::vector<uint32_t>>> CdxTableIndex::recordsWithKeys
         const int t = file_->findTag(b->name);
         std::vector<std::vector<uint32_t>> out(keys.size());
         for (size_t i : byKey)
-            out[i] = recordsStartingWith(*file_, t, b->spec.length, keys[i]);
+            out[i] = recordsOfPrefix(*file_, t, b->spec.length, keys[i]);
         return out;
     });
 }

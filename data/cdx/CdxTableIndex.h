@@ -101,6 +101,8 @@ public:
     void recordsAppended(uint32_t first, uint32_t count, const uint8_t* rows, size_t length);
     std::optional<std::vector<uint32_t>> recordsWithKey(const std::string& fieldName, const QVariant& value,
                                                         bool partial) override;
+    std::optional<std::vector<uint32_t>> recordsStartingWith(const std::string& fieldName, const QVariant& value,
+                                                             size_t atMost) override;
     std::optional<std::vector<std::vector<uint32_t>>> recordsWithKeys(const std::string& fieldName,
                                                                       const std::vector<QVariant>& values) override;
     void rebuild(const RecordLayout& layout, const RecordSource& records) override;

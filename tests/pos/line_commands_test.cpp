@@ -2,9 +2,16 @@
 #include "docket_lines.h"
 #include "fixture_shop.h"
 #include "pos/LineCommands.h"
+#include "pos/LineDialogs.h"
+#include "pos/Money.h"
 #include "pos/SaleEntry.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 using namespace brindle;
 using namespace brindle::pos;
@@ -237,3 +244,130 @@ TEST(LineCommands, SalesAndRefundsOfOneItemKeepLinesOfTheirOwnAndVoidWhatTheyToo
         EXPECT_EQ(shop.inStock("PLAIN"), 100);
     }
 }
+
+// The cashier's discount limit against what a line really saves the
+// customer once the docket is priced again, on every road that changes a
+// line; a refused command leaves the session and every table of the data
+// folder byte for byte as it was.
+namespace discount_limit_test {
+
+using namespace brindle;
+using namespace brindle::pos;
+using namespace brindle::testing;
+
+namespace {
+
+// Every file of the data folder, as bytes.
+std::map<QString, QByteArray> folderBytes(const QString& dir)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString& name : QDir(dir).entryList(QDir::Files)) {
+        QFile f(dir + "/" + name);
+        if (f.open(QIODevice::ReadOnly))
+            out[name] = f.readAll();
+    }
+    return out;
+}
+
+// What the session shows of the docket and the entry.
+QString sessionText(CounterSession& c)
+{
+    QStringList out;
+    for (const DocketLine& l : c.lines())
+        out << QStringLiteral("%1 %2 %3 %4").arg(l.matCode).arg(l.noItems).arg(l.netPrice).arg(l.discount);
+    const SaleEntry& e = c.entry();
+    out << c.dueText() << QString::number(c.dTotRefund) << QString::number(c.bRefund)
+        << QString::number(e.bEditing) << QString::number(e.selectedLine ? e.selectedLine->tranCount : -1)
+        << e.noUnitsText << QString::number(e.dItemDisc);
+    return out.join(QLatin1Char('|'));
+}
+
+bool itemDisc(CounterSession& c, const DocketLine& line, double percent)
+{
+    LineDialogs dialogs(c, {[percent](QtyDiscount& q) {
+                                q.edDiscountChange(QString::number(percent));
+                                q.accept();
+                            },
+                            {}});
+    return dialogs.AdvSmoothButton10Click(line);
+}
+
+} // namespace
+
+// Caught: the limit was checked on the number typed (a unit price's
+// difference, the "Item disc" amount against the line as it stood), so
+// "Change item" carried a line's 50 % to forty loaves (50.00 off) with no
+// check, and a price typed 0.50 under on fifty loaves gave 25.00 past a
+// 20.00 limit.  The one check prices the docket as the command would leave
+// it; what passes is posted, what does not changes nothing.
+TEST(DiscountLimit, IsCheckedOnWhatEachLineReallySavesOnEveryRoad)
+{
+    using Act = std::function<bool(CounterSession&)>;
+    struct Case {
+        const char* name;
+        Act setUp;     // rung up before, with no limit
+        Act keyed;     // what is keyed before the command
+        Act command;   // the command, under the 20.00 limit
+        bool passes;
+        const char* due;   // after the command, when it passes
+    };
+    const auto first = [](CounterSession& c) { return c.lines().front(); };
+    const auto typed = [](const char* qty) {
+        return [qty](CounterSession& c) {
+            SaleEntry& e = c.entry();
+            e.MatCodeEditChange("PLAIN");
+            e.setNoUnitsText(qty);
+            e.setUnitPriceText("2.00");
+            return true;
+        };
+    };
+    const auto changeTo = [&](const char* qty) {
+        return [&first, qty](CounterSession& c) {
+            if (!LineCommands(c).ChangeSale(first(c)))
+                return false;
+            c.entry().setNoUnitsText(qty);
+            return true;
+        };
+    };
+    const auto sell = [](const char* qty) { return [qty](CounterSession& c) { return sellAtCounter(c, "PLAIN", qty); }; };
+    const auto fourAtHalf = [&](CounterSession& c) { return sellAtCounter(c, "PLAIN", "4") && itemDisc(c, first(c), 50); };
+    const Act accept = [](CounterSession& c) { return LineCommands(c).SaveBtnClick(); };
+    const Act halfOff = [&](CounterSession& c) { return itemDisc(c, first(c), 50); };
+    const Act nothing = [](CounterSession&) { return true; };
+    const Case cases[] = {
+        {"typed price, 5.00 off ten loaves", nothing, typed("10"), accept, true, "20.00"},
+        {"typed price, 25.00 off fifty loaves", nothing, typed("50"), accept, false, nullptr},
+        {"Item disc 50 % on four loaves", sell("4"), nothing, halfOff, true, "5.00"},
+        {"Item disc 50 % on twenty loaves", sell("20"), nothing, halfOff, false, nullptr},
+        {"Change item: 50 % carried to eight loaves", fourAtHalf, changeTo("8"), accept, true, "10.00"},
+        {"Change item: 50 % carried to forty loaves", fourAtHalf, changeTo("40"), accept, false, nullptr},
+        // A price break is the item's price, not a discount: 30 nails at
+        // 3.00 save 30.00 on the list price and pass.
+        {"price break", nothing, [](CounterSession& c) {
+             c.entry().MatCodeEditChange("BREAK");
+             c.entry().setNoUnitsText("30");
+             return true;
+         }, accept, true, "90.00"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        FixtureShop shop;
+        auto counter = shop.openCounter();
+        ASSERT_TRUE(k.setUp(*counter));
+        counter->dDiscLimit = 20;
+        ASSERT_TRUE(k.keyed(*counter));
+        shop.dialogs.clearRecord();
+        const auto files = folderBytes(shop.dataDir);
+        const QString session = sessionText(*counter);
+        EXPECT_EQ(k.command(*counter), k.passes);
+        if (k.passes) {
+            EXPECT_EQ(counter->dueText().toStdString(), k.due);
+            continue;
+        }
+        EXPECT_TRUE(shop.dialogs.texts().contains(LineCommandText::OverYourLimit + "20.00"));
+        EXPECT_TRUE(folderBytes(shop.dataDir) == files) << "the tables as they were";
+        EXPECT_EQ(sessionText(*counter).toStdString(), session.toStdString());
+    }
+}
+
+} // namespace discount_limit_test

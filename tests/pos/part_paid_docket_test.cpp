@@ -10,6 +10,8 @@
 #include "endofday/PaymentTypeReport.h"
 #include "pos/CounterReview.h"
 #include "pos/DocketDiscount.h"
+#include "pos/LineCommands.h"
+#include "pos/LineDialogs.h"
 #include "pos/SaleCompletion.h"
 #include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
@@ -102,4 +104,47 @@ TEST(PartPaidDocket, NeitherADiscountNorASurchargeTakesItsPaymentOff)
     EXPECT_DOUBLE_EQ(h.netAmt, 30);
     EXPECT_DOUBLE_EQ(h.tendered, 30);
     EXPECT_EQ(paymentRowCount(counter->records(), slip), 2);
+}
+
+// Caught: the void on a docket paid in part counted the goods left as the
+// lines stood, not as the docket would charge them once the line is gone:
+// four loaves at 50 % off (5.00), key cutting (15.00), three loaves returned
+// (3.75 back), 10.00 paid by card; voiding the loaves' sale takes the
+// return's price back up to full (7.50), leaving 7.50 of goods under the
+// 10.00 paid -- the docket owing the customer 2.50 and the banking 10.00
+// out.  The void is decided on the docket priced again after it.
+TEST(PartPaidDocket, AVoidIsDecidedOnTheDocketPricedAgainAfterIt)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    auto counter = shop.openCounter();
+    ASSERT_TRUE(sellAtCounter(*counter, "PLAIN", "4"));
+    LineDialogs dialogs(*counter, {[](QtyDiscount& q) {
+                                       q.edDiscountChange("50");
+                                       q.accept();
+                                   },
+                                   {}});
+    ASSERT_TRUE(dialogs.AdvSmoothButton10Click(counter->lines().front()));
+    ASSERT_TRUE(sellAtCounter(*counter, "SERVICE", "1"));
+    counter->bRefund = true;
+    ASSERT_TRUE(sellAtCounter(*counter, "PLAIN", "3"));
+    ASSERT_EQ(counter->dueText(), "16.25");
+    const double slip = counter->dCurrSlipNo;
+    shop.fakes.tenders.tenderResults.push_back({true, true, 10, 0, 0, 0});
+    SaleCompletionFlow(*counter).TenderKey(TenderCode::Eftpos);
+    FakeDocketScreens screens;
+    screens.reviews.push_back(ReviewChoice{docketKey(slip, 1), QString::number(slip), true});
+    CounterReview(*counter, screens).ReviewSale(false);
+    ASSERT_EQ(counter->dCurrSlipNo, slip);
+    ASSERT_EQ(counter->dueText(), "6.25");
+
+    const std::vector<DocketLine> before = counter->records().lines(slip);
+    shop.dialogs.clearRecord();
+    EXPECT_EQ(LineCommands(*counter).voidItem(before.front()), VoidOutcome::Refused);
+    EXPECT_TRUE(shop.dialogs.texts().contains(CommandText::voidUnderPayment(10)));
+    EXPECT_EQ(counter->records().lines(slip).size(), before.size());
+    EXPECT_EQ(counter->dueText(), "6.25");
+    // The return voided instead leaves more goods than were paid for.
+    EXPECT_EQ(LineCommands(*counter).voidItem(before.back()), VoidOutcome::Voided);
+    EXPECT_EQ(counter->dueText(), "10.00");
 }

@@ -101,6 +101,7 @@ struct Line {
     Cents unitPrice = 0;            // the price of the day at entry, or the typed price
     double dayPercent = 0;          // the special or group percentage in force at entry (breaks)
     bool typed = false;
+    Cents dayPrice = 0;             // the price of the day at entry, typed over or not
     std::vector<Discount> discounts;   // "Item disc" on the line, in the order given
     bool exempt = false;            // keyed while the docket was tax exempt
     bool voucherPercent = true;     // Voucher: Less x% or Less $x

@@ -20,6 +20,7 @@
 #include "fixture_shop.h"
 #include "price_model.h"
 #include "review_fixture.h"
+#include "pos/CounterReview.h"
 #include "pos/DocketDiscount.h"
 #include "pos/DocketLifeCycle.h"
 #include "pos/HeldDockets.h"
@@ -208,14 +209,17 @@ inline bool guarded(const char* finding)
 
 class PricedDay {
 public:
-    PricedDay(unsigned seed, bool optionButtons, bool turned = false)
-        : random_(seed), optionButtons(optionButtons), shop(optionButtons),
-          turned_(turned && turnColumnsAround(shop.dataDir)), model(modelShop(optionButtons))
+    PricedDay(unsigned seed, bool optionButtons, bool turned = false, bool limitsAndPartPayments = false)
+        : random_(seed), optionButtons(optionButtons), limitsAndPartPayments(limitsAndPartPayments),
+          shop(optionButtons), turned_(turned && turnColumnsAround(shop.dataDir)), model(modelShop(optionButtons))
     {
     }
 
     std::mt19937 random_;
     const bool optionButtons;
+    // Cashiers of discount limits take turns at the lane, and dockets are
+    // paid in part by card (then reviewed to be completed) before voids.
+    const bool limitsAndPartPayments;
     ScopedFakePrinters printers;
     PricedShop shop;
     const bool turned_;   // the shop's tables laid out in the other order, before the counter opens
@@ -235,6 +239,9 @@ public:
     QStringList unexpected;                             // keys the counter took that it must refuse
     std::map<QString, QStringList> heldLog;             // the keys of each held docket
     int dockets = 0;
+    double limit = 0;                                   // the cashier's discount limit, dollars (0: none)
+    pm::Cents paid = 0;                                 // a card's part payment of the open docket
+    int partPayments = 0, voidsOnPayments = 0, refusedOverLimit = 0;   // for the long run's note
 
     int draw(int n) { return int(random_() % unsigned(n)); }
     QDate today() const { return shop.clock.now().date(); }
@@ -253,6 +260,17 @@ public:
     QString step()
     {
         const std::vector<DocketLine> lines = counter->lines();
+        if (limitsAndPartPayments) {
+            const int turn = draw(100);
+            if (turn < 3)
+                nextCashier();
+            else if (turn < 9)
+                partPayment();
+            else if (turn < 15)
+                onLine(lines, [this](const DocketLine& l) { voidLine(l); });
+            if (turn < 15)
+                return compare();
+        }
         const int what = draw(100);
         if (what < 30)
             entry(draw(5) == 0);
@@ -286,7 +304,114 @@ public:
     }
 
 private:
+    // ---- Cashiers with limits, part payments ----
 
+    // What each line saves the customer by the rules, by line: its charge
+    // with no discount of its own and at its price of the day (no typed
+    // price), less its charge.
+    std::map<qint64, pm::Cents> saved(const pm::Docket& d) const
+    {
+        pm::Docket plain = d;
+        for (pm::Line& l : plain.lines) {
+            if (l.kind != pm::Kind::Goods)
+                continue;
+            l.discounts.clear();
+            if (l.typed) {
+                l.typed = false;
+                l.unitPrice = l.dayPrice;
+            }
+        }
+        const std::vector<pm::Priced> charged = pm::price(model, d), full = pm::price(model, plain);
+        std::map<qint64, pm::Cents> out;
+        for (size_t i = 0; i < d.lines.size(); ++i)
+            if (d.lines[i].kind == pm::Kind::Goods)
+                out[d.lines[i].id] += full[i].amount - charged[i].amount;
+        return out;
+    }
+    // A line saves more after than before, and more than the limit.
+    bool overLimit(const pm::Docket& before, const pm::Docket& after) const
+    {
+        if (limit == 0)
+            return false;
+        std::map<qint64, pm::Cents> was = saved(before);
+        for (const auto& [id, c] : saved(after))
+            if (c > was[id] && c > pm::cents(limit))
+                return true;
+        return false;
+    }
+    bool saidOverLimit() const
+    {
+        return shop.dialogs.texts().contains(LineCommandText::OverYourLimit + Money::text(limit));
+    }
+    // After a command the counter took: no line of the docket saves more
+    // than the limit allows.
+    void heldToLimit(const pm::Docket& before, const QString& what)
+    {
+        if (overLimit(before, docket))
+            unexpected << QStringLiteral("%1 gave a discount beyond the limit of %2").arg(what, Money::text(limit));
+    }
+
+    void nextCashier()
+    {
+        limit = QList<double>{0, 2.00, 5.00, 20.00}.at(draw(4));
+        log << QStringLiteral("a cashier of limit %1 takes the lane").arg(Money::text(limit));
+        counter->dDiscLimit = limit;
+    }
+
+    // The model's total of the open docket, in cents.
+    pm::Cents modelTotal() const
+    {
+        pm::Cents total = 0;
+        for (const pm::Priced& p : pm::price(model, docket))
+            total += p.amount;
+        return total;
+    }
+    // The goods the docket charges (no cash-out), in cents.
+    pm::Cents modelGoods(const pm::Docket& d) const
+    {
+        const std::vector<pm::Priced> priced = pm::price(model, d);
+        pm::Cents goods = 0;
+        for (size_t i = 0; i < d.lines.size(); ++i)
+            if (d.lines[i].kind != pm::Kind::CashOut)
+                goods += priced[i].amount;
+        return goods;
+    }
+
+    // A card pays part of the docket; the docket is then reviewed to be
+    // completed, and owes the rest.
+    void partPayment()
+    {
+        const bool cashOutLine = std::any_of(docket.lines.begin(), docket.lines.end(),
+                                             [](const pm::Line& l) { return l.kind == pm::Kind::CashOut; });
+        const pm::Cents total = modelTotal();
+        if (paid != 0 || counter->bToProcess || counter->lines().empty() || cashOutLine || total < 200
+            || counter->docketState() != CounterState::Open)
+            return;
+        const pm::Cents part = total / 2;
+        const double slip = counter->dCurrSlipNo;
+        const QString key = docketKey(slip, 1);
+        log << QStringLiteral("card pays %1 of %2").arg(Money::textOfCents(part), Money::textOfCents(total));
+        shop.fakes.tenders.tenderResults.push_back({true, true, Money::dollars(part), 0, 0, 0});
+        SaleCompletionFlow(*counter).TenderKey(TenderCode::Eftpos);
+        shop.fakes.tenders.tenderResults.clear();
+        if (docketKey(counter->dCurrSlipNo, 1) == key) {
+            unexpected << QStringLiteral("a part payment of %1 was not stored").arg(Money::textOfCents(part));
+            return;
+        }
+        screens.reviews.clear();
+        screens.reviews.push_back(ReviewChoice{key, QString::number(slip), true});
+        CounterReview(*counter, screens).ReviewSale(false);
+        if (docketKey(counter->dCurrSlipNo, 1) != key || !counter->bToProcess) {
+            unexpected << QStringLiteral("the part-paid docket %1 could not be reviewed").arg(key);
+            leave(key, false);
+            return;
+        }
+        paid = part;
+        ++partPayments;
+        if (Money::centsFromText(counter->dueText()) != total - part)
+            unexpected << QStringLiteral("part paid: due %1, want %2")
+                              .arg(counter->dueText(), Money::textOfCents(total - part));
+    }
 
     template <class F>
     void onLine(const std::vector<DocketLine>& lines, F f)
@@ -398,9 +523,11 @@ private:
             exempt = exempt && !!counter->bTaxExempt;
             return;
         }
+        const pm::Docket modelWas = docket;
         place(code, units, refund, typed, before, was);
         if (code == QLatin1String("MEAL"))
             optionLines(before, refund);
+        heldToLimit(modelWas, QStringLiteral("the entry"));
     }
 
     // The entry posted: a line of its own, or a piece joined to its item's line.
@@ -413,7 +540,8 @@ private:
         l.units = units;
         l.returned = refund;
         l.typed = typed.has_value();
-        l.unitPrice = typed ? *typed : pm::priceOfTheDay(item, today());
+        l.dayPrice = pm::priceOfTheDay(item, today());
+        l.unitPrice = typed ? *typed : l.dayPrice;
         l.dayPercent = pm::dayPercent(item, today());
         l.exempt = exempt;
         if (pm::takesComboPrice(item, docket, code, refund)) {
@@ -518,8 +646,10 @@ private:
             // "Change item" keys the line again: it holds the new units at
             // the price of the day the panel showed, exempt when "Tax exempt"
             // is on; pieces joined to it go.
+            const pm::Docket was = docket;
+            m = modelLine(target.tranCount);
             m->units = units;
-            m->unitPrice = pm::priceOfTheDay(model.at(m->code), today());
+            m->unitPrice = m->dayPrice = pm::priceOfTheDay(model.at(m->code), today());
             m->dayPercent = pm::dayPercent(model.at(m->code), today());
             m->typed = false;
             m->exempt = exempt;
@@ -535,6 +665,7 @@ private:
             });
             if (package)
                 packagesChanged();
+            heldToLimit(was, QStringLiteral("\"Change item\""));
         } else
             clearAfterRefusal();
     }
@@ -568,10 +699,27 @@ private:
         log << QStringLiteral("void line %1 (%2)").arg(target.tranCount).arg(target.matCode.trimmed());
         const pm::Line* m = modelLine(target.tranCount);
         const bool partOfAPackage = m && (m->kind == pm::Kind::Component || m->kind == pm::Kind::Option);
+        // On a docket paid in part: refused when the goods the docket would
+        // charge after it are less than the card paid.
+        std::optional<bool> underPayment;
+        if (paid != 0 && m && !partOfAPackage) {
+            pm::Docket after = docket;
+            std::erase_if(after.lines, [&](const pm::Line& l) {
+                return l.id == target.tranCount || (l.kind == pm::Kind::Option && l.package == target.tranCount);
+            });
+            underPayment = m->kind == pm::Kind::CashOut || modelGoods(after) < paid;
+            ++voidsOnPayments;
+        }
         if (commands.voidItem(target) != VoidOutcome::Voided) {
             log << "  (refused)";
+            if (underPayment && !*underPayment)
+                unexpected << QStringLiteral("\"Void item\" refused line %1 (%2), whose goods the payment of %3 did not take")
+                                  .arg(target.tranCount).arg(m->code, Money::textOfCents(paid));
             return;
         }
+        if (underPayment && *underPayment)
+            unexpected << QStringLiteral("\"Void item\" took line %1 (%2) below the payment of %3")
+                              .arg(target.tranCount).arg(m->code, Money::textOfCents(paid));
         // A component or an option goes only with its package.
         if (partOfAPackage)
             unexpected << QStringLiteral("\"Void item\" took line %1 (%2)").arg(target.tranCount).arg(m->code);
@@ -610,15 +758,24 @@ private:
                                            d.accept();
                                        },
                                        {}});
+        const pm::Docket was = docket;
+        pm::Docket would = docket;
+        for (pm::Line& p : would.lines)
+            if (p.id == target.tranCount)
+                p.discounts.push_back({!dollars, value});
+        shop.dialogs.clearRecord();
         if (!dialogs.AdvSmoothButton10Click(target)) {
             log << "  (refused)";
+            refusedOverLimit += saidOverLimit() ? 1 : 0;
+            if (saidOverLimit() && !overLimit(was, would))
+                unexpected << QStringLiteral("\"Item disc\" refused as beyond the limit of %1, within it by the rules")
+                                  .arg(Money::text(limit));
             if (counter->docketState() == CounterState::LineOpen)
                 life.CancelSale(), exempt = false;
             return;
         }
-        for (pm::Line& p : docket.lines)
-            if (p.id == target.tranCount)
-                p.discounts.push_back({!dollars, value});
+        docket = would;
+        heldToLimit(was, QStringLiteral("\"Item disc\""));
     }
 
     void itemText(const DocketLine& target)
@@ -701,6 +858,7 @@ private:
         log.clear();
         docket = {};
         exempt = false;
+        paid = 0;
         ++dockets;
     }
 
@@ -742,7 +900,7 @@ private:
 
     void tender()
     {
-        pm::Cents total = 0;
+        pm::Cents total = -paid;
         for (const pm::Priced& p : pm::price(model, docket))
             total += p.amount;
         const QString key = docketKey(counter->dCurrSlipNo, 1);
@@ -839,7 +997,7 @@ private:
 
 // A day of BRINDLE_PRICED_DAY_STEPS keys (200 unless set) on seed
 // BRINDLE_PRICED_DAY_SEED (98 unless set).
-void runDay(bool optionButtons, bool turned = false)
+void runDay(bool optionButtons, bool turned = false, bool limitsAndPartPayments = false)
 {
     const unsigned seed = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_SEED")
                               ? unsigned(qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_SEED"))
@@ -847,7 +1005,7 @@ void runDay(bool optionButtons, bool turned = false)
     const int steps = qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS")
                           ? qEnvironmentVariableIntValue("BRINDLE_PRICED_DAY_STEPS")
                           : 200;
-    PricedDay day(seed, optionButtons, turned);
+    PricedDay day(seed, optionButtons, turned, limitsAndPartPayments);
     day.start();
     for (int i = 0; i < steps; ++i) {
         const QString wrong = day.step();
@@ -857,13 +1015,25 @@ void runDay(bool optionButtons, bool turned = false)
     }
     EXPECT_GT(day.dockets, 5);
     if (qEnvironmentVariableIsSet("BRINDLE_PRICED_DAY_STEPS"))
-        std::cerr << "priced day" << (optionButtons ? " (option buttons)" : "") << ": seed " << seed << ", " << steps
-                  << " keys, " << day.dockets << " dockets\n";
+        std::cerr << "priced day" << (optionButtons ? " (option buttons)" : "")
+                  << (limitsAndPartPayments ? " (limits, part payments)" : "") << ": seed " << seed << ", " << steps
+                  << " keys, " << day.dockets << " dockets, " << day.partPayments << " part payments, "
+                  << day.voidsOnPayments << " voids on them, " << day.refusedOverLimit
+                  << " \"Item disc\" refused over a limit\n";
 }
 
 TEST(PricedDay, EveryDocketIsPricedAsTheRulesPriceIt)
 {
     runDay(false);
+}
+
+// The same with cashiers of discount limits taking turns, whose refusals
+// the model decides from what each line really saves, and dockets paid in
+// part by card before voids, which the model refuses below the payment.
+TEST(PricedDay, CashiersWithLimitsAndPartPaymentsBeforeVoidsAsTheRulesDecide)
+{
+    runDay(false, false, true);
+    runDay(true, false, true);
 }
 
 // The same on a lane selling packages with option buttons.

@@ -1,6 +1,7 @@
 // Item lookup, posting a keyed entry as a docket line, and what follows a
 // posting, through the counter session and the fixture shop.
 #include "data/Table.h"
+#include "data/cdx/CdxFile.h"
 #include "entry_cases.h"
 #include "fixture_shop.h"
 #include "line_cases.h"
@@ -215,6 +216,47 @@ TEST(ItemLookup, LongerCodeAnswersAsTheRowsStandAfterEachChange)
     check("the accented code deleted");
     onRow(added, [](data::Table& t) { t.editRow([](data::Table& r) { r.field("COYCODE").setInteger(2); }); });
     check("the longer code moved to another company");
+}
+
+// Each key of a scan asks whether a longer code starts with the text so
+// far; on a large catalogue the first keys start nearly every bar code.  The
+// question is answered from a few keys of the tags, not by collecting every
+// key with the prefix (which read the whole catalogue on the first key).
+TEST(ItemLookup, LongerCodeQuestionReadsAFewKeysOfALargeCatalogue)
+{
+    FixtureShop shop;
+    const int items = 3000;
+    const auto barCode = [](int i) { return QStringLiteral("94%1").arg(i, 11, 10, QLatin1Char('0')); };
+    {
+        data::Table t;
+        t.open(shop.dataDir, "Materials.DBF");
+        for (int i = 0; i < items; ++i) {
+            const QString code = QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0'));
+            t.append();
+            t.field("COYCODE").setInteger(1);
+            t.field("MATCODE").setString(code);
+            t.field("MATCODECOY").setString(code + "-1");
+            t.field("BARCODE").setString(barCode(i));
+            t.field("MATDESC").setString(code);
+            t.field("MATPRICE").setFloat(1.0);
+            t.field("MATACTIVE").setInteger(1);
+            t.post();
+        }
+    }
+    ItemLookup lookup(shop.dataDir, 1);
+    lookup.find("0");   // the tables opened
+    const QString scanned = barCode(1234);
+    for (int n = 1; n <= scanned.size(); ++n) {
+        const QString typed = scanned.left(n);
+        SCOPED_TRACE(typed.toStdString());
+        const uint64_t before = data::cdx::CdxFile::keysRead();
+        bool longer = false;
+        const std::optional<FoundItem> f = lookup.find(typed, &longer);
+        const uint64_t read = data::cdx::CdxFile::keysRead() - before;
+        EXPECT_LE(read, 12u);
+        EXPECT_EQ(longer, n < scanned.size());
+        EXPECT_EQ(f.has_value(), n == scanned.size());
+    }
 }
 
 TEST(ItemLookup, PromptNoteIsTheItemsOwnRow)

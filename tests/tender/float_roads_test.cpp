@@ -467,6 +467,143 @@ TEST(PartPaidOnOtherTenders, ADocketItsEarlierPaymentCoversIsStoredWithIt)
     EXPECT_NE(l.counter->dCurrSlipNo, slip) << "the next docket";
 }
 
+// Caught: a docket owing the customer 3 cents, completed on "Other
+// tenders", was stored with no sale type (missing from the day's dockets and
+// reports), and a docket of lines adding up to 0.00 could be completed only
+// by "Other tenders": each tender key said "Cannot tender.  No items on
+// docket.".  Every tender road stores both with a sale type and starts the
+// next docket.
+TEST(TenderRoads, ADocketOfAFewCentsOrNothingIsStoredWithASaleTypeOnEveryRoad)
+{
+    enum class Docket { OwesTheCustomer3Cents, AtZero };
+    struct Case {
+        Docket docket;
+        QString key;                 // empty: "Other tenders" (the payment-method screen at 3 cents)
+        pos::TenderResult screen;    // the tender screen's answer, where one opens
+        QString saleType;
+    };
+    const Case cases[] = {
+        {Docket::OwesTheCustomer3Cents, pos::TenderCode::Cash, paid(0, 0), pos::SaleType::Refund},
+        {Docket::OwesTheCustomer3Cents, pos::TenderCode::Eftpos, paid(-0.03), pos::SaleType::Eftpos},
+        {Docket::OwesTheCustomer3Cents, pos::TenderCode::CashEftpos, paid(-0.03), pos::SaleType::CashEftpos},
+        {Docket::OwesTheCustomer3Cents, pos::TenderCode::CreditCard, paid(-0.03), pos::SaleType::CreditCard},
+        {Docket::OwesTheCustomer3Cents, {}, {}, pos::SaleType::Refund},
+        {Docket::AtZero, pos::TenderCode::Cash, {}, pos::SaleType::Free},
+        {Docket::AtZero, pos::TenderCode::Eftpos, {}, pos::SaleType::Free},
+        {Docket::AtZero, pos::TenderCode::CashEftpos, {}, pos::SaleType::Free},
+        {Docket::AtZero, pos::TenderCode::CreditCard, {}, pos::SaleType::Free},
+        {Docket::AtZero, {}, {}, pos::SaleType::Free},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.docket == Docket::AtZero ? "0.00 on " : "-0.03 on ")
+                     + (c.key.isEmpty() ? QStringLiteral("Other tenders") : c.key).toStdString());
+        Lane l(false);
+        l.counter->bAllowZero = true;
+        l.sell("TEA", 2.00);
+        l.sell("CAKE", c.docket == Docket::AtZero ? 2.00 : 2.03, true);
+        const double slip = l.counter->dCurrSlipNo;
+        ASSERT_EQ(l.counter->dueText(), c.docket == Docket::AtZero ? "0.00" : "-0.03");
+        if (c.key.isEmpty() && c.docket != Docket::AtZero)
+            l.lane.fakes.prompts.answerConfirm(false);   // the payment-method screen's "Print sales receipt?"
+        if (c.key.isEmpty()) {
+            l.screens.refundKind = "CASH";
+            l.screens.onPayMethod = [](payment::PayMethodRules& s) { s.Button1Click(); };
+            EXPECT_TRUE(pos::SaleCompletionFlow(*l.counter).SaveSale());
+        } else {
+            if (c.screen.bAccept)
+                l.screens.tenders.push_back(c.screen);
+            pos::SaleCompletionFlow(*l.counter).TenderKey(c.key);
+        }
+        EXPECT_TRUE(l.screens.tenders.empty()) << "the tender screen answered";
+        const pos::DocketHeader h = *l.counter->records().header(slip);
+        EXPECT_EQ(h.saleType.toStdString(), c.saleType.toStdString());
+        EXPECT_NE(l.counter->dCurrSlipNo, slip) << "the next docket";
+        EXPECT_EQ(l.counter->records().interruptedDockets(), 0);
+    }
+}
+
+// A docket of lines adding up to 0.00 is held and released as any other;
+// while it is the current docket, no held docket is released over it (the
+// release would have left it behind, neither held nor stored).
+TEST(TenderRoads, ADocketAtZeroIsHeldAndKeptWhileCurrent)
+{
+    Lane l(false);
+    l.sell("TEA", 2.00);
+    l.sell("CAKE", 2.00, true);
+    const double atZero = l.counter->dCurrSlipNo;
+    ASSERT_EQ(l.counter->dueText(), "0.00");
+    l.hold();
+    EXPECT_EQ(l.counter->records().header(atZero)->linkCode.trimmed().toStdString(), "HOLD");
+    EXPECT_NE(l.counter->dCurrSlipNo, atZero);
+
+    // Another 0.00 docket current: releasing is refused, and it stays.
+    l.sell("TEA", 2.00);
+    l.sell("CAKE", 2.00, true);
+    const double current = l.counter->dCurrSlipNo;
+    pos::LineCommands commands(*l.counter);
+    FakeDocketScreens screens;
+    screens.helds.push_back(pos::HeldChoice{pos::docketKey(atZero, 1), QString::number(atZero)});
+    l.lane.dialogs.clearRecord();
+    EXPECT_FALSE(pos::DocketLifeCycle(*l.counter, commands, screens).ReleaseSale());
+    EXPECT_TRUE(l.lane.dialogs.texts().contains(pos::LifeCycleText::FinishOrHold));
+    EXPECT_EQ(l.counter->dCurrSlipNo, current);
+    EXPECT_EQ(l.counter->lines().size(), 2u);
+    EXPECT_EQ(l.counter->records().header(atZero)->linkCode.trimmed().toStdString(), "HOLD");
+}
+
+// Caught: a docket interrupted with a "CASH OUT" line (a lane stopped before
+// its tender) was offered for its goods alone, paid so, and stored with
+// CASHOUT 20.00 that no payment charged and the float never counted.  A
+// docket nothing was paid on owes its whole total; the cash-out stored is
+// what the payment handed over.
+TEST(InterruptedDocket, ACashOutLineIsChargedWithTheGoodsOnEveryRoad)
+{
+    for (const bool otherTenders : {false, true}) {
+        SCOPED_TRACE(otherTenders ? "Other tenders" : "EFTPOS key");
+        Lane l(false);
+        l.sell("TEA", 2.50);
+        l.cashOut(20);
+        const double slip = l.counter->dCurrSlipNo;
+        // The lane stops with the docket open; it starts again.
+        l.counter.reset();
+        l.lane.fakes.prompts.onLogon(typeCashier("101"));
+        l.counter = std::make_unique<pos::CounterSession>(
+            *l.lane.paths, 1, false,
+            pos::CounterSeams{l.lane.fakes.prompts, l.lane.fakes.display, l.screens, l.lane.fakes.documents,
+                              l.lane.fakes.stock});
+        l.counter->FormActivate();
+        ASSERT_NE(l.counter->dCurrSlipNo, slip);
+        ASSERT_EQ(l.counter->records().interruptedDockets(), 1);
+        const pos::TillFloat before = l.till();
+
+        FakeDocketScreens docketScreens;
+        docketScreens.reviews.push_back(pos::ReviewChoice{pos::docketKey(slip, 1), QString::number(slip), true});
+        pos::CounterReview(*l.counter, docketScreens).ReviewSale(false);
+        ASSERT_EQ(l.counter->dCurrSlipNo, slip);
+        EXPECT_EQ(l.counter->dueText().toStdString(), "22.50") << "the goods and the cash-out";
+        if (otherTenders) {
+            l.lane.fakes.prompts.answerConfirm(false);   // the payment-method screen's "Print sales receipt?"
+
+            l.screens.payMethodTenders.push_back({true, true, 22.50, 0, 22.50, 0, 0});
+            l.screens.onPayMethod = [](payment::PayMethodRules& s) { s.BitBtn10Click(); };
+            EXPECT_TRUE(pos::SaleCompletionFlow(*l.counter).SaveSale());
+            EXPECT_EQ(pos::Money::text(l.screens.asked).toStdString(), "22.50");
+        } else {
+            l.screens.tenders.push_back(paid(22.50));
+            pos::SaleCompletionFlow(*l.counter).TenderKey(pos::TenderCode::Eftpos);
+            ASSERT_TRUE(l.screens.tenders.empty());
+        }
+        const pos::DocketHeader h = *l.counter->records().header(slip);
+        EXPECT_FALSE(h.saleType.isEmpty());
+        EXPECT_EQ(pos::Money::cents(h.tendered), 2250);
+        EXPECT_EQ(pos::Money::cents(h.cashOut), 2000);
+        EXPECT_EQ(pos::owedCents(h, l.counter->records().lines(slip)), 0);
+        const Figures moved = Figures::moved(before, l.till());
+        EXPECT_EQ(moved.cashOut, 2000) << "the float counts the cash handed over";
+        EXPECT_EQ(moved.totInTill, -2000);
+    }
+}
+
 } // namespace float_roads_test
 
 namespace float_roads_test {
