@@ -209,6 +209,9 @@ std::vector<UpgradePair> makePairs()
         {58, {"SalesDet.dbf"}, "LISTPRICE",
          {"ALTER TABLE SALESDET ADD LISTPRICE DOUBLE(10,2)"},
          "Sales line list price field could not be created.  Contact Varnok."},
+        {59, {"SalesDet.dbf"}, "PRICEROW",
+         {"ALTER TABLE SALESDET ADD PRICEROW CHAR(60)"},
+         "Sales line set and break price field could not be created.  Contact Varnok."},
     };
 }
 
@@ -247,6 +250,7 @@ const std::vector<int>& upgradeRunOrder()
         o.push_back(56);
         o.push_back(57);
         o.push_back(58);
+        o.push_back(59);
         return o;
     }();
     return order;

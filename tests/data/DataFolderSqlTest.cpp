@@ -114,6 +114,7 @@ TEST(DataFolderSql, OldStructuresUpgradedBySqlMatchTheCatalogue)
         {"SalesDet", "PRICETYPED", {"ALTER TABLE SALESDET ADD PRICETYPED INTEGER", "ALTER TABLE SALESDET ADD DISCKIND CHAR(1)", "ALTER TABLE SALESDET ADD TAXEXEMPT INTEGER"}},
         {"SalesDet", "DISCPRIOR", {"ALTER TABLE SALESDET ADD DISCPRIOR CHAR(120)"}},
         {"SalesDet", "LISTPRICE", {"ALTER TABLE SALESDET ADD LISTPRICE DOUBLE(10,2)"}},
+        {"SalesDet", "PRICEROW", {"ALTER TABLE SALESDET ADD PRICEROW CHAR(60)"}},
     };
     sql::Connection db(f.path());
     for (const Step& s : steps) {
