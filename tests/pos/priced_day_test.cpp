@@ -794,8 +794,10 @@ private:
         for (const pm::Line& l : d.lines) {
             if (l.kind == pm::Kind::CashOut)
                 continue;
+            if (l.kind != pm::Kind::Goods)
+                return;
             const pm::Item& i = model.at(l.code);
-            if (l.kind != pm::Kind::Goods || l.returned || !l.discounts.empty() || i.breaks || i.setNumber != 0
+            if (l.returned || !l.discounts.empty() || i.breaks || i.setNumber != 0
                 || i.comboUnits != 0 || !i.components.empty() || l.code == QLatin1String("DEAL")
                 || l.code == QLatin1String("MEAL"))
                 return;
