@@ -221,6 +221,8 @@ void ButtonSale::takeBack(const PostingRequest& r, const PostingResult& result)
         platform::dialogs().error(QString::fromStdString(e.what()));
         s_.RefreshDueAmount();
     }
+    // As a keyed package taken back: the docket priced without its line.
+    s_.entry().settleDocket();
 }
 
 void ButtonSale::clearEntry()

@@ -537,6 +537,8 @@ bool CounterSession::CreateNewSalesSlip()
         // that cannot take them refuses the docket before its number is
         // taken.
         records_.checkTablesBeforeWrite({kStockControlTable, kDocketHeaderTable, kDocketLineTable});
+        // Nor is one rung up whose lines could not keep what was entered.
+        entry_->posting().checkEntryColumns();
         dCurrSlipNo = records_.takeDocketNumber();
         // The new number is this lane's alone; a mark another lane holds
         // on its byte refuses it before its header is written.  A docket
@@ -629,6 +631,14 @@ QString CounterSession::claimRefusal(double slipNo, DocketClaim claim) const
 
 bool CounterSession::showStoredDocket(const DocketHeader& header)
 {
+    // A docket is taken only where its lines keep what was entered.
+    try {
+        entry_->posting().checkEntryColumns();
+    } catch (const data::DataError& e) {
+        platform::dialogs().beep();
+        platform::dialogs().showMessage(QString::fromStdString(e.what()));
+        return false;
+    }
     if (const DocketClaim claim = claimDocket(header.slipNo); claim != DocketClaim::Claimed) {
         platform::dialogs().beep();
         platform::dialogs().showMessage(claimRefusal(header.slipNo, claim));

@@ -205,6 +205,44 @@ QString lineDiscountsText(const LineDiscounts& discounts)
     return parts.join(QLatin1Char(';'));
 }
 
+QString priceRowText(const std::optional<stock::PriceTableRow>& row)
+{
+    if (!row)
+        return {};
+    QStringList parts{row->priceBreaks() ? QStringLiteral("B") : QStringLiteral("S")};
+    for (const double v : {row->price1, row->break1, row->price2, row->break2, row->price3, row->minStock, row->rrp})
+        parts << QString::number(v, 'g', 12);
+    const QString text = parts.join(QLatin1Char(';'));
+    return text.size() <= kPriceRowWidth ? text : QString();
+}
+
+std::optional<stock::PriceTableRow> priceRowOfText(const QString& text)
+{
+    // Most lines are of items of neither kind: nothing to split.
+    if (QStringView(text).trimmed().isEmpty())
+        return std::nullopt;
+    const QStringList parts = text.trimmed().split(QLatin1Char(';'));
+    if (parts.size() != 8 || (parts[0] != QLatin1String("B") && parts[0] != QLatin1String("S")))
+        return std::nullopt;
+    double v[7];
+    for (int i = 0; i < 7; ++i) {
+        bool ok = false;
+        v[i] = parts[i + 1].toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    stock::PriceTableRow row;
+    row.autoOrder = parts[0] == QLatin1String("B") ? 0 : 1;
+    row.price1 = v[0];
+    row.break1 = v[1];
+    row.price2 = v[2];
+    row.break2 = v[3];
+    row.price3 = v[4];
+    row.minStock = v[5];
+    row.rrp = v[6];
+    return row;
+}
+
 bool lineTakesAnotherDiscount(const DocketLine& line)
 {
     return line.discount == 0 || lineDiscountsText(lineDiscountsOf(line)).size() <= kLineDiscountsWidth;

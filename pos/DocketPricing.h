@@ -18,9 +18,13 @@
 // held and released days later, open over midnight, or given a new text is
 // priced as it was rung up.  The facts of the item that do not change with
 // the day (its price breaks, its set, whether its group carries GST) are
-// looked up.  A row of an older build (no DISCKIND) falls back to the item's
-// list price, the session's exemption and the line's text, as before; so
-// does a row that kept no list price for it (LISTPRICE 0).
+// looked up, except the set and break prices the line kept (PRICEROW)
+// while its item is still of that kind.  A row of an older build (no
+// DISCKIND) is read as what was entered for it the first time the posting
+// reads the docket (LinePosting::currentLines), and written so; one priced
+// before that falls back to the item's list price, the session's exemption
+// and the line's text, as before; a row that kept no list price (LISTPRICE
+// 0) is priced from the item's as it stands.
 //
 // The rule, by kind of line:
 //
@@ -72,6 +76,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace brindle::pos {
@@ -154,6 +159,14 @@ LineDiscounts lineDiscountsOf(const DocketLine& line);
 QString lineDiscountsText(const LineDiscounts& discounts);
 LineDiscounts lineDiscountsOfText(const QString& text);
 constexpr qsizetype kLineDiscountsWidth = 120;   // DISCPRIOR's width
+// PRICEROW's text of the item's price-table row an entry was charged from:
+// its kind ("B" breaks, "S" a set), PRICE1, BREAK1, PRICE2, BREAK2, PRICE3,
+// MINSTOCK and RRP ("S;1.5;2;0;0;0;7;2").  Empty for no row, and for a
+// text wider than the column (the row as it stands is read then).
+QString priceRowText(const std::optional<stock::PriceTableRow>& row);
+// The row back; nullopt for an empty text or one that does not read.
+std::optional<stock::PriceTableRow> priceRowOfText(const QString& text);
+constexpr qsizetype kPriceRowWidth = 60;   // PRICEROW's width
 // Whether DISCPRIOR keeps the line's discounts so far, so that the line
 // takes one more ("Item disc").
 bool lineTakesAnotherDiscount(const DocketLine& line);

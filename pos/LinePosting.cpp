@@ -72,21 +72,25 @@ int entryExemption(const PostingRequest& r)
     return !r.taxExempt ? 0 : r.path == PostingPath::Button ? 2 : 1;
 }
 
-bool keptAtTheEntrysPrice(const DocketLine& l, const PostingRequest& r)
+bool keptAtTheEntrysPrice(const DocketLine& l, const PostingRequest& r, const QString& entryRow)
 {
     const bool typed = l.priceTyped != 0;
     return Money::cents(l.dayPrice) == Money::cents(r.dayPrice) && Money::cents(l.salePerc) == Money::cents(r.salePercent)
            && typed == r.typedPrice.has_value() && (!typed || Money::cents(l.typedPrice) == Money::cents(*r.typedPrice))
-           && (l.listPrice == 0 || Money::cents(l.listPrice) == Money::cents(r.item.matPrice));
+           && (l.listPrice == 0 || Money::cents(l.listPrice) == Money::cents(r.item.matPrice))
+           && l.priceRow.trimmed() == entryRow;
 }
 
-std::vector<const DocketLine*> linesEntryMayJoin(const std::vector<DocketLine>& lines, const PostingRequest& r)
+// entryRow: the set or break prices the entry was charged from (priceRowText).
+std::vector<const DocketLine*> linesEntryMayJoin(const std::vector<DocketLine>& lines, const PostingRequest& r,
+                                                 const QString& entryRow)
 {
     std::vector<const DocketLine*> out;
     for (const DocketLine& l : lines) {
         if (!l.packId.trimmed().isEmpty() || l.discount != 0)
             continue;
-        if (!l.discKind.trimmed().isEmpty() && (l.taxExempt != entryExemption(r) || !keptAtTheEntrysPrice(l, r)))
+        if (!l.discKind.trimmed().isEmpty()
+            && (l.taxExempt != entryExemption(r) || !keptAtTheEntrysPrice(l, r, entryRow)))
             continue;
         const bool refundLine = l.netPrice < 0 ? l.noItems >= 0 : l.noItems < 0;
         if (r.refund ? refundLine : !lineIsReturn(l))
@@ -168,7 +172,7 @@ QString failureText(const std::exception& e)
 // joins only a line of its own price (linesEntryMayJoin); "Change item" keys
 // the line again, at the price of the day the lookup gives it now, as it
 // does for a plain line's charge, whatever kind of line it is.
-void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& line)
+void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& line, const QString& entryRow)
 {
     const bool entered = before && !before->discKind.trimmed().isEmpty();
     const bool sameItem =
@@ -195,6 +199,107 @@ void keepEntry(const PostingRequest& r, const DocketLine* before, DocketLine& li
     line.typedPrice = r.typedPrice.value_or(0);
     line.taxExempt = entryExemption(r);
     line.listPrice = r.item.matPrice;
+    line.priceRow = entryRow;
+}
+
+// Whether the row carries no entry where its pricing reads one (DISCKIND
+// empty): an item's line an older build or another program wrote, or such
+// a docket discount.  Lines of no item, "MISC" lines, package components
+// and options stand as written and need none.
+bool carriesNoEntry(const DocketLine& l)
+{
+    if (!QStringView(l.discKind).trimmed().isEmpty())
+        return false;
+    if (l.matCode == LineCode::Voucher)
+        return true;
+    return !LineCode::standsForNoItem(l.matCode) && l.matCode != LineCode::Misc
+           && QStringView(l.packId).trimmed().isEmpty();
+}
+
+// What was entered for a row that kept no entry, read from what it holds,
+// so that every command works on it as on a row this build wrote: its
+// units; the unit price they were charged (its amount with its own
+// discount and exemption taken off again), kept as its price of the day;
+// its discount's kind (dollars when its text says so, else a percentage);
+// its exemption (an item that carries GST charged none); and its item's set
+// or break prices as they stand when the row is first read (what it was
+// charged at is not told): a set member's unit price is what its amount
+// charged the units outside whole sets (outsideSets, the set's units over
+// its sale lines, the last carrying the rest), or, with none outside, the
+// unit price its row shows (UNITPRICE, the item's list price at entry); a
+// break line's special is the share its amount is below the break price of
+// the units the item's sale lines hold (itemUnits).  A docket discount
+// takes its kind and value from its text.  False when the row says nothing
+// that can be read (a docket discount whose text does not read): it stands
+// as written.
+bool readEntryOf(DocketLine& row, const ItemFacts& f, const GstRule& gst, double itemUnits, double outsideSets)
+{
+    if (row.matCode == LineCode::Voucher) {
+        const std::optional<std::pair<DiscountKind, double>> v = voucherOfText(row.saleDesc);
+        if (!v)
+            return false;
+        row.discKind = discKindOf(v->first);
+        row.discount = v->second;
+        row.taxExempt = 0;
+        return true;
+    }
+    const LineDiscount own = lineDiscountOf(row);
+    row.discKind = own.percent ? LineDiscountKind::Percent : LineDiscountKind::Dollar;
+    row.discPrior.clear();
+    const bool carriesGst = !(f.group && f.group->withoutGst());
+    const bool exempt = carriesGst && gst.content(100) != 0 && row.gstAmt == 0 && row.netPrice != 0;
+    row.taxExempt = exempt ? 1 : 0;
+    double amount = std::fabs(row.netPrice);
+    if (exempt)
+        amount = amount * (100 + gst.percent) / 100;
+    // A discount of the whole amount tells no price: the item's is taken.
+    const bool told = !(own.percent && own.value >= 100);
+    if (own.value != 0 && own.percent)
+        amount = told ? amount * 100 / (100 - own.value) : 0;
+    else if (own.value != 0)
+        amount += own.value;
+    const double units = std::fabs(row.noItems);
+    double unit = units != 0 ? amount / units : amount;
+    // Prices are keyed to the cent: the cent the amount was worked from,
+    // when it gives the amount again.
+    const double cent = Money::dollars(Money::cents(unit));
+    double again = applyLineDiscounts((units != 0 ? units : 1) * cent, lineDiscountsOf(row));
+    if (exempt)
+        again -= gst.content(again);
+    if (Money::cents(again) == Money::cents(std::fabs(row.netPrice)))
+        unit = cent;
+    const std::optional<stock::PriceTableRow>& priceRow = f.row;
+    const bool set = priceRow && priceRow->setMember() && priceRow->setUnits() >= 1;
+    if (set && told && outsideSets > 0)
+        unit = Money::dollars(Money::cents((amount - (units - outsideSets) * priceRow->setUnitPrice()) / outsideSets));
+    else if ((set || !told) && f.item)
+        unit = row.discount == 0 && row.unitPrice > 0 ? row.unitPrice : f.item->matPrice;
+    row.salePerc = 0;
+    if (priceRow && priceRow->priceBreaks() && f.item && units != 0) {
+        const double rate = GetJCUnitRate(GetPriceBreaks(*priceRow), itemUnits, f.item->matPrice);
+        const double share = rate > 0 ? std::round(10000 * (1 - amount / (units * rate))) / 100 : 0;
+        row.salePerc = share > 0 && share < 100 ? share : 0;
+    }
+    row.dayPrice = unit;
+    row.priceTyped = 0;
+    row.typedPrice = 0;
+    row.listPrice = 0;
+    row.priceRow = priceRowText(priceRow);
+    return true;
+}
+
+void takeEntry(DocketLine& l, const DocketLine& row)
+{
+    l.discKind = row.discKind;
+    l.discount = row.discount;
+    l.discPrior = row.discPrior;
+    l.taxExempt = row.taxExempt;
+    l.dayPrice = row.dayPrice;
+    l.salePerc = row.salePerc;
+    l.typedPrice = row.typedPrice;
+    l.priceTyped = row.priceTyped;
+    l.listPrice = row.listPrice;
+    l.priceRow = row.priceRow;
 }
 
 } // namespace
@@ -251,6 +356,8 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
     const int typedPrice = at("TYPEDPRICE");
     const int priceTyped = at("PRICETYPED");
     const int listPrice = at("LISTPRICE");
+    const int priceRow = at("PRICEROW");
+    bool older = false;
     t.forEachEqual(QStringLiteral("SLIPCOY"), slipCoy, [&](const Table& row) {
         DocketLine& l = out.emplace_back();
         l.slipCoy = slipCoy;
@@ -279,8 +386,90 @@ std::vector<DocketLine> LinePosting::docketLines(const QString& slipCoy)
         }
         if (listPrice >= 0)
             l.listPrice = row.field(listPrice).asFloat();
+        if (priceRow >= 0)
+            l.priceRow = row.field(priceRow).asString();
+        older = older || carriesNoEntry(l);
     });
+    if (older)
+        enterOlderRows(slipCoy, out);
     return out;
+}
+
+// The columns a line keeps its entry in (DocketLine, pos/SaleRecords.h).
+const char* const kEntryColumns[] = {"DAYPRICE", "SALEPERC",  "TYPEDPRICE", "PRICETYPED", "DISCKIND",
+                                     "TAXEXEMPT", "DISCPRIOR", "LISTPRICE",  "PRICEROW"};
+
+void LinePosting::checkEntryColumns()
+{
+    Table& t = lineTable();
+    QStringList missing;
+    for (const char* name : kEntryColumns)
+        if (t.fieldIndex(QLatin1String(name)) < 0)
+            missing << QLatin1String(name);
+    if (!missing.isEmpty())
+        throw data::DataError(entryColumnsMissing(missing).toStdString());
+}
+
+QString entryColumnsMissing(const QStringList& columns)
+{
+    return kDocketLineTable + QStringLiteral(" has no column ") + columns.join(QStringLiteral(", "))
+        + QStringLiteral(
+              ": the upgrade at start could not add the columns a docket line keeps what was entered in, so no "
+              "line can be priced as it was entered and no docket is rung up on this lane.  Start the program "
+              "again once the table can be upgraded.");
+}
+
+void LinePosting::enterOlderRows(const QString& slipCoy, std::vector<DocketLine>& lines)
+{
+    facts_.useDocket(slipCoy.section(QLatin1Char('-'), 0, 0).toDouble());
+    Table& t = lineTable();
+    for (DocketLine& l : lines) {
+        if (!carriesNoEntry(l) || l.tranCount == 0)
+            continue;
+        // The units the item's sale lines hold, for a break line's special.
+        double itemUnits = 0;
+        for (const DocketLine& o : lines)
+            if (o.matCode == l.matCode && QStringView(o.packId).trimmed().isEmpty() && !lineIsReturn(o))
+                itemUnits += std::fabs(o.noItems);
+        const ItemFacts& f = facts_.of(l.matCode);
+        // A set member's units outside whole sets: the set's units over its
+        // sale lines, the rest carried by the last.
+        double outsideSets = 0;
+        if (f.row && f.row->setMember() && f.row->setUnits() >= 1 && !lineIsReturn(l)) {
+            std::vector<const DocketLine*> members;
+            double total = 0;
+            for (const DocketLine& o : lines) {
+                if (!QStringView(o.packId).trimmed().isEmpty() || lineIsReturn(o) || LineCode::standsForNoItem(o.matCode)
+                    || o.matCode == LineCode::Misc)
+                    continue;
+                const ItemFacts& g = facts_.of(o.matCode);
+                if (g.row && g.row->setMember() && g.row->setNumber() == f.row->setNumber()) {
+                    members.push_back(&o);
+                    total += std::fabs(o.noItems);
+                }
+            }
+            double rest = std::fmod(total, double(f.row->setUnits()));
+            for (auto m = members.rbegin(); m != members.rend(); ++m) {
+                const double n = std::min(std::fabs((*m)->noItems), rest);
+                rest -= n;
+                if (*m == &l) {
+                    outsideSets = n;
+                    break;
+                }
+            }
+        }
+        if (!seekLine(t, slipCoy, l.tranCount))
+            continue;
+        t.editRow([&](Table& row) {
+            DocketLine whole = readDocketLine(row);
+            if (carriesNoEntry(whole)) {
+                if (!readEntryOf(whole, f, gst_, itemUnits, outsideSets))
+                    return;
+                writeDocketLine(row, whole);
+            }
+            takeEntry(l, whole);
+        });
+    }
 }
 
 std::vector<DocketLine> LinePosting::currentLines(double slipNo)
@@ -298,6 +487,11 @@ std::vector<DocketLine> LinePosting::currentLines(double slipNo)
     // at the next look.  Kept only when any write since would move the
     // file's times (another program's write moves nothing else).
     std::vector<DocketLine> lines = records_.lines(slipNo);
+    if (std::any_of(lines.begin(), lines.end(), carriesNoEntry)) {
+        // Written as entered now: the table moved since the stamp.
+        enterOlderRows(docketKey(slipNo, records_.coyCode()), lines);
+        return lines;
+    }
     if (now && now->vouched)
         kept_ = KeptLines{slipNo, lines, *now};
     return lines;
@@ -486,7 +680,7 @@ void LinePosting::moveHeader(double slipNo, double netDelta, double gstDelta, do
 }
 
 bool LinePosting::rowOfEntry(const PostingRequest& r, const std::vector<DocketLine>& lines, const ComboStep& combo,
-                             const DocketLine*& joins)
+                             const QString& entryRow, const DocketLine*& joins)
 {
     joins = nullptr;
     const QString code = r.item.matCode;
@@ -495,7 +689,7 @@ bool LinePosting::rowOfEntry(const PostingRequest& r, const std::vector<DocketLi
         joins = lineNumbered(lines, r.changeTranCount);
         return joins != nullptr;
     }
-    const std::vector<const DocketLine*> joinable = linesEntryMayJoin(lines, r);
+    const std::vector<const DocketLine*> joinable = linesEntryMayJoin(lines, r, entryRow);
     if (button ? code != LineCode::Misc : !r.hasDetails) {
         const auto firstJoinable = std::find_if(joinable.begin(), joinable.end(),
                                                 [&](const DocketLine* l) { return l->matCode == code; });
@@ -513,8 +707,8 @@ bool LinePosting::rowOfEntry(const PostingRequest& r, const std::vector<DocketLi
     return true;
 }
 
-KeyedText LinePosting::composeEntryLine(const PostingRequest& r, const ComboStep& combo, const DocketLine* joined,
-                                        DocketLine& line, double& charge)
+KeyedText LinePosting::composeEntryLine(const PostingRequest& r, const ComboStep& combo, const QString& entryRow,
+                                        const DocketLine* joined, DocketLine& line, double& charge)
 {
     const bool button = r.path == PostingPath::Button;
     const bool discounting = r.perDisc || r.dollDisc;
@@ -567,7 +761,7 @@ KeyedText LinePosting::composeEntryLine(const PostingRequest& r, const ComboStep
         line.discount = r.itemDisc;
         line.unitPrice = line.noItems != 0 ? std::fabs(amount / line.noItems) : amount;
     }
-    keepEntry(r, joined ? &before : nullptr, line);
+    keepEntry(r, joined ? &before : nullptr, line, entryRow);
     // A component sold inside its deal, added or changed to: the deal's
     // price is the unit price its line charges, whatever price was typed.
     if (atCombo) {
@@ -590,8 +784,11 @@ std::optional<std::vector<DocketLine>> LinePosting::linesIfPosted(const PostingR
     ComboStep combo;
     if (r.isCombo && !r.refund)
         combo = comboStep(r.item, lines);
+    const QString entryRow = r.item.matCode != LineCode::Misc
+        ? priceRowText(r.itemFacts ? r.itemFacts->row : facts_.of(r.item.matCode).row)
+        : QString();
     const DocketLine* joins = nullptr;
-    if (!rowOfEntry(r, lines, combo, joins))
+    if (!rowOfEntry(r, lines, combo, entryRow, joins))
         return std::nullopt;
     DocketLine line = joins ? *joins : DocketLine{};
     if (!joins) {
@@ -600,7 +797,7 @@ std::optional<std::vector<DocketLine>> LinePosting::linesIfPosted(const PostingR
         line.slipNo = int(r.slipNo);
     }
     double charge = 0;
-    composeEntryLine(r, combo, joins, line, charge);
+    composeEntryLine(r, combo, entryRow, joins, line, charge);
     if (joins) {
         const qint64 at = joins->tranCount;
         for (DocketLine& l : lines)
@@ -622,9 +819,20 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     PostingResult res;
     const QString code = r.item.matCode;
     const QString slipCoy = docketKey(r.slipNo, records_.coyCode());
+    gst_ = r.gstRule;
     // The entry was charged from the item as it is now: its lines are
-    // priced from the same facts.
+    // priced from the same facts, and its line keeps the set or break
+    // prices it was charged from.
     facts_.entered(code, r.itemFacts ? &*r.itemFacts : nullptr);
+    QString entryRow;
+    if (code != LineCode::Misc) {
+        try {
+            entryRow = priceRowText(r.itemFacts ? r.itemFacts->row : facts_.of(code).row);
+        } catch (const data::DataError& e) {
+            res.failure = failureText(e);
+            return res;
+        }
+    }
     // The caller's lines when it read them, not copied.
     std::vector<DocketLine> readLines;
     if (!r.docketLines) {
@@ -654,7 +862,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
     // the line it opened; an added entry joins the first line of its item
     // and direction.
     const DocketLine* joins = nullptr;
-    if (!rowOfEntry(r, lines, combo, joins)) {
+    if (!rowOfEntry(r, lines, combo, entryRow, joins)) {
         res.failure = QStringLiteral("The docket line %1 is no longer there.").arg(r.changeTranCount);
         return res;
     }
@@ -684,7 +892,7 @@ PostingResult LinePosting::PostEntries(const PostingRequest& r)
             line.slipCoy = slipCoy;
             line.slipNo = int(r.slipNo);
         }
-        const KeyedText text = composeEntryLine(r, combo, joins ? &before : nullptr, line, charge);
+        const KeyedText text = composeEntryLine(r, combo, entryRow, joins ? &before : nullptr, line, charge);
         writeDocketLine(t, line);
         t.post();
         line = readDocketLine(t);
@@ -938,16 +1146,26 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
         p.taxExempt = p.carriesGst
                       && (p.entered ? l.taxExempt != 0 : ctx.taxExempt && l.gstAmt == 0 && l.netPrice != 0);
         p.exemptInFull = p.entered && l.taxExempt == 2;
-        if (f.row && f.row->priceBreaks()) {
+        // The set or break prices the line was rung up at stand for the
+        // item's while the item is of that kind still (a set member, in that
+        // set): a member the back office took out of its set no longer
+        // counts towards it, one whose set or break prices changed keeps
+        // its own.  A line that kept none is priced from the row as it stands.
+        const std::optional<stock::PriceTableRow> kept =
+            p.entered && f.row ? priceRowOfText(l.priceRow) : std::nullopt;
+        const bool keptStands = kept && kept->priceBreaks() == f.row->priceBreaks()
+                                && (kept->priceBreaks() || kept->setNumber() == f.row->setNumber());
+        const std::optional<stock::PriceTableRow>& row = keptStands ? kept : f.row;
+        if (row && row->priceBreaks()) {
             p.rule = LineRule::Breaks;
-            p.breaks = GetPriceBreaks(*f.row);
+            p.breaks = GetPriceBreaks(*row);
             p.specialPercent =
                 p.entered ? l.salePerc : priceItem(*f.item, f.group, ctx.store, ctx.today).dDisc;
-        } else if (f.row && f.row->setMember() && f.row->setUnits() >= 1) {
+        } else if (row && row->setMember() && row->setUnits() >= 1) {
             p.rule = LineRule::Set;
-            p.setNumber = f.row->setNumber();
-            p.setSize = f.row->setUnits();
-            p.setPrice = f.row->setUnitPrice();
+            p.setNumber = row->setNumber();
+            p.setSize = row->setUnits();
+            p.setPrice = row->setUnitPrice();
         } else {
             p.rule = LineRule::Plain;
             // A detail item's units are charged at what its details sold
@@ -994,6 +1212,7 @@ SettleResult LinePosting::settleDocket(double slipNo, const SettleContext& ctx,
                                        const std::vector<DocketLine>* standing, const HeaderTotals* known)
 {
     SettleResult res;
+    gst_ = ctx.gst;
     facts_.useDocket(slipNo);
     std::vector<DocketLine> readLines;
     const std::vector<DocketLine>& lines = standing ? *standing : (readLines = currentLines(slipNo));

@@ -42,6 +42,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <functional>
@@ -224,6 +225,13 @@ public:
     // them, an appended one already there): the lines are read then.
     static std::optional<std::vector<DocketLine>> linesAfter(std::vector<DocketLine> before,
                                                              const PostingResult& posted);
+    // The GST rule an older row's exemption is taken off again by (the
+    // session's; each posting and pricing gives it too).
+    void useGst(const GstRule& gst) { gst_ = gst; }
+    // DataError (entryColumnsMissing) when the line table lacks a column a
+    // line keeps its entry in (the upgrade at start could not add it): no
+    // line could be priced as it was entered, so no docket is rung up.
+    void checkEntryColumns();
     // The docket's lines as the pricing reads them.
     std::vector<PricingLine> pricingLines(const std::vector<DocketLine>& lines, const SettleContext& context) const;
     // The lane took a docket anew (a new docket, a held or stored one
@@ -234,7 +242,10 @@ public:
         facts_.forgetAll();
         kept_.reset();
     }
-    // The docket's lines as they stand (SaleRecords::lines).  Kept between
+    // The docket's lines as they stand (SaleRecords::lines).  A row that
+    // kept no entry (an older build's or another program's, DISCKIND empty)
+    // is read as what was entered for it here and in docketLines, the first
+    // time it is read, and written so (enterOlderRows).  Kept between
     // entries: the lines read last, with what this lane's posting and
     // pricing wrote since put in, while the line table has moved by those
     // writes alone (its change mark and record count, and its file's times
@@ -295,12 +306,18 @@ public:
 private:
     // The row an item's entry goes to (joins: the line it changes or
     // joins, null for a new row); false when the line to change is gone.
+    // entryRow: the set or break prices the entry is charged from.
     static bool rowOfEntry(const PostingRequest& r, const std::vector<DocketLine>& lines, const ComboStep& combo,
-                           const DocketLine*& joins);
+                           const QString& entryRow, const DocketLine*& joins);
     // The entry's line as written, on the line it joins (joined, as it
     // stands) or a new one; charge: the amount charged.
-    static KeyedText composeEntryLine(const PostingRequest& r, const ComboStep& combo, const DocketLine* joined,
-                                      DocketLine& line, double& charge);
+    static KeyedText composeEntryLine(const PostingRequest& r, const ComboStep& combo, const QString& entryRow,
+                                      const DocketLine* joined, DocketLine& line, double& charge);
+    // Writes each row of lines that kept no entry as what was entered for
+    // it, read from its amounts, text and item under its lock, and puts
+    // those fields in lines: every command then works on it as on a row this
+    // build wrote.  DataError when a row cannot be written.
+    void enterOlderRows(const QString& slipCoy, std::vector<DocketLine>& lines);
     PostingResult voidLine(const PostingRequest& r);
     PostingResult specialLine(const PostingRequest& r);
     void deleteHeader(double slipNo);
@@ -335,9 +352,13 @@ private:
     data::Table* itemTable_ = nullptr;
     std::optional<KeptLines> kept_;
     std::pair<QString, uint32_t> headerRow_;   // a docket's key and its header's record (moveHeader)
+    GstRule gst_;   // the rule of the last posting or pricing: an older row's exemption taken off again
     // Read on the pricing's first ask for the docket in hand.
     mutable DocketItemFacts facts_;
 };
+
+// Why a lane whose line table lacks columns of an entry rings nothing up.
+QString entryColumnsMissing(const QStringList& columns);
 
 // The time in the workstation's long time format, without a time zone.
 QString longTimeText(const QTime& time);

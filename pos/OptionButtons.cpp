@@ -224,12 +224,42 @@ bool OptionButtons::PostEntries(const stock::SubRow& row, const std::optional<St
     l.listPrice = item ? item->matPrice : 0;
     l.discKind = LineDiscountKind::Percent;
     l.taxExempt = exempt ? 1 : 0;
+    l.packId = (level == 1 ? sMatCode : packageCode).toUpper();
+    // An option returned gives back what its sale on the docket was
+    // charged, its exemption with it, whatever its price or the docket's
+    // exemption now: the sales of the option in the package from the last
+    // back, one for each return of it there.
+    if (bRefund) {
+        try {
+            const std::vector<DocketLine> docket = posting.docketLines(slipNo);
+            std::vector<const DocketLine*> sales;
+            int returned = 0;
+            for (const DocketLine& d : docket) {
+                if (d.matCode != l.matCode || d.packId.trimmed() != l.packId)
+                    continue;
+                if (d.packItems > 0)
+                    sales.push_back(&d);
+                else if (d.packItems < 0)
+                    ++returned;
+            }
+            if (returned < int(sales.size())) {
+                const DocketLine& sale = *sales[sales.size() - 1 - size_t(returned)];
+                l.netPrice = -sale.netPrice;
+                l.gstAmt = -sale.gstAmt;
+                l.dayPrice = sale.dayPrice;
+                l.listPrice = sale.listPrice;
+                l.taxExempt = sale.taxExempt;
+                dNetAmt = -std::fabs(sale.dayPrice != 0 ? sale.dayPrice : sale.netPrice);
+            }
+        } catch (const data::DataError&) {
+            // Unread: given back at its price now, as an option not sold here.
+        }
+    }
     l.saleDesc = row.itemDesc + (s_.bSaleOn ? OptionText::SalesPromotion : QString());
     l.cashOut = 0;
     l.discount = 0;
     l.unitPrice = dNetAmt;
     l.noItems = 0;
-    l.packId = (level == 1 ? sMatCode : packageCode).toUpper();
     l.packItems = bRefund ? -1.0 : 1.0;
     if (s_.settings.bUseDispOrds && item) {
         try {

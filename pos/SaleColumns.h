@@ -62,6 +62,7 @@ void lineColumns(L& l, F&& c)
     c("TAXEXEMPT", l.taxExempt);
     c("DISCPRIOR", l.discPrior);
     c("LISTPRICE", l.listPrice);
+    c("PRICEROW", l.priceRow);
 }
 
 template <typename P, typename F>

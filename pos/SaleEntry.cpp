@@ -566,6 +566,7 @@ bool SaleEntry::PostEntries(bool)
     // the posted line put in).  A failed read leaves the posting to read
     // them again and report it.
     std::optional<std::vector<DocketLine>> docket;
+    posting_.useGst(s_.gst());
     if (mode != PostingMode::Void) {
         try {
             docket = posting_.currentLines(s_.dCurrSlipNo);
@@ -1073,6 +1074,10 @@ void SaleEntry::takeBackLastPosting()
         s_.RefreshDueAmount();
     }
     ++postings_;
+    // The posting's pricing priced the docket's other lines with the line
+    // taken back (a refund of the item against its sale): priced again
+    // without it.
+    settleDocket();
 }
 
 DetailsPrompt SaleEntry::showDetails(const QString& code, const QString& desc, const QString& action,

@@ -164,8 +164,10 @@ struct DocketLine {
     QString prnGrp;         // prngrp
     // What the line's entry was priced from, kept as entered: the docket's
     // pricing (pos/DocketPricing.h) reads these, never the line's text, the
-    // session's flags or the date.  A row of an older build has DISCKIND
-    // empty, and is priced as before (see pricingLines).
+    // session's flags or the date.  A row of an older build (or another
+    // program's) has DISCKIND empty: the counter reads its amounts as what
+    // was entered for it, and writes these fields so, the first time it
+    // reads the docket's lines (LinePosting::currentLines).
     double dayPrice = 0;    // DAYPRICE: the item's unit price on the day of entry, its special,
                             // group sale or store-wide sale applied
     double salePerc = 0;    // SALEPERC: the special's or group sale's percentage that day
@@ -179,6 +181,9 @@ struct DocketLine {
     double listPrice = 0;   // LISTPRICE: the item's list price (MATPRICE) the entry showed, which
                             // a price-break line's units below its first break are charged;
                             // 0 on a row of an older build (the item's list price as it stands)
+    QString priceRow;       // PRICEROW: the item's set or break prices the entry was charged from
+                            // (priceRowText, pos/DocketPricing.h); empty when it had none, and on a
+                            // row of an older build (the item's price-table row as it stands)
 };
 
 // DISCKIND of a docket line: the kind of its DISCOUNT ("Item disc" on an

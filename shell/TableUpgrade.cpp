@@ -219,6 +219,9 @@ std::vector<UpgradePair> makePairs()
          {"ALTER TABLE ORDDETAIL ADD ITEMUID CHAR(16)",
           "ALTER TABLE ORDDETAIL ADD ITEMKEY CHAR(30)"},
          "Order line item identity fields could not be created.  Contact Varnok."},
+        {61, {"SalesDet.dbf"}, "PRICEROW",
+         {"ALTER TABLE SALESDET ADD PRICEROW CHAR(60)"},
+         "Sales line set and break price field could not be created.  Contact Varnok."},
     };
 }
 
@@ -259,6 +262,7 @@ const std::vector<int>& upgradeRunOrder()
         o.push_back(58);
         o.push_back(59);
         o.push_back(60);
+        o.push_back(61);
         return o;
     }();
     return order;

@@ -61,14 +61,15 @@ struct UpgradePair {
 // The column an upgrade statement adds ("ALTER TABLE X ADD NAME ...").
 QString addedColumn(const QString& statement);
 
-// Every pair, numbered 1 to 60.
+// Every pair, numbered 1 to 61.
 const std::vector<UpgradePair>& upgradePairs();
 const UpgradePair& upgradePair(int no);
 
 // The order of one run: pair numbers, with 0 standing for SetMenuIdToZero
 // (between pairs 45 and 46); the display-text pair 51 runs again after 52,
 // and the lane's settings pairs 53 and 54 come before the docket line's 55
-// to 58, then the item identity pairs 59 and 60.
+// to 58, then the item identity pairs 59 and 60 and the docket line's kept
+// set and break prices, 61.
 const std::vector<int>& upgradeRunOrder();
 
 // Runs one statement on the connection of a folder.

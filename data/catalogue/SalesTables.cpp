@@ -51,7 +51,7 @@ std::vector<ColumnDef> lineColumns(bool library)
         // What the line's entry was priced from (pos/SaleRecords.h, DocketLine).
         for (auto col : {up(B("DAYPRICE", 2)), up(B("SALEPERC", 2)), up(B("TYPEDPRICE", 2)), up(I("PRICETYPED")),
                          up(C("DISCKIND", 1)), up(I("TAXEXEMPT")), up(C("DISCPRIOR", 120)),
-                         up(B("LISTPRICE", 2))})
+                         up(B("LISTPRICE", 2)), up(C("PRICEROW", 60))})
             c.push_back(col);
     }
     return c;
@@ -90,7 +90,12 @@ std::vector<TableDef> salesTables()
                  "the line discounts given before the one in DISCOUNT and DISCKIND, in order (\"10%;0.5$\"); "
                  "empty when the line has one discount or none. LISTPRICE is the item's list price the entry "
                  "showed (MATPRICE then), which a price-break line's units below its first break are charged; "
-                 "0 on rows of older builds, which are priced from the item's list price as it stands. "
+                 "0 on rows of older builds, which are priced from the item's list price as it stands. PRICEROW "
+                 "keeps the item's set or break prices the entry was charged from (\"S;1.5;2;7\": the set's "
+                 "unit price, units and number; \"B;3.8;10;3.5;20;3\": the break prices and units), so a "
+                 "docket held while the back office changes them keeps its prices; empty when the item had "
+                 "none. A row of an older build is read as what was entered for it the first time the "
+                 "counter takes it, and these columns written from its amounts then. "
                  "MATCODE is 25 characters as the line record gives it (another description "
                  "says 20). Chosen: numeric columns are doubles, SLIPNO an integer. The MATCODE tag is "
                  "this system's: the item sales reports read each item's lines through it (their "

@@ -116,6 +116,7 @@ TEST(DataFolderSql, OldStructuresUpgradedBySqlMatchTheCatalogue)
         {"SalesDet", "LISTPRICE", {"ALTER TABLE SALESDET ADD LISTPRICE DOUBLE(10,2)"}},
         {"Materials", "ITEMUID", {"ALTER TABLE MATERIALS ADD ITEMUID CHAR(16)"}},
         {"OrdDetail", "ITEMUID", {"ALTER TABLE ORDDETAIL ADD ITEMUID CHAR(16)", "ALTER TABLE ORDDETAIL ADD ITEMKEY CHAR(30)"}},
+        {"SalesDet", "PRICEROW", {"ALTER TABLE SALESDET ADD PRICEROW CHAR(60)"}},
     };
     sql::Connection db(f.path());
     for (const Step& s : steps) {

@@ -2,7 +2,8 @@
 // never used stale: a set's price changed in the price table while a
 // docket was away (held and released here, or released, sold on and held
 // again by another lane, a process of its own), or while it is open and
-// the item is keyed again, is the price its lines are charged.
+// the item is keyed again, is the price the entries keyed after it are
+// charged; a line keyed before it keeps the set price it was rung up at.
 #include "data/LaneProcesses.h"
 #include "holding_lane.h"
 #include "pos/Refunds.h"
@@ -41,8 +42,10 @@ std::map<QString, double> amounts(const std::vector<DocketLine>& lines)
 } // namespace
 
 // Fault it guards: the facts read for a docket served after the set price
-// changed, so the line keyed before the change kept the old set price.
-TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
+// changed, so an entry keyed after the change was charged the old set
+// price.  The line keyed before the change keeps the price it was rung up
+// at, as it keeps its price of the day.
+TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneChargedAfter)
 {
     struct Road {
         const char* name;
@@ -56,7 +59,7 @@ TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
     const std::vector<Road> roads = {
         {"held, then released and sold on here", "2", true,
          [](FixtureShop&, HoldingLane& a, double docket) { return a.release(docket) && a.sell("PLAIN"); },
-         {{"SETA", 2.40}, {"PLAIN", 2.50}}},
+         {{"SETA", 3.00}, {"PLAIN", 2.50}}},
         {"held, released, sold on and held again by another lane, then released here", "1", true,
          [](FixtureShop& shop, HoldingLane& a, double docket) {
              const std::string other = inAnotherLane([&] {
@@ -66,10 +69,10 @@ TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
              });
              return other == "done" && a.release(docket) && a.sell("PLAIN");
          },
-         {{"SETA", 1.20}, {"SETB", 1.20}, {"PLAIN", 2.50}}},
+         {{"SETA", 1.50}, {"SETB", 1.20}, {"PLAIN", 2.50}}},
         {"open throughout, the item keyed again", "1", false,
          [](FixtureShop&, HoldingLane& a, double) { return a.sell("SETA"); },
-         {{"SETA", 2.40}}},
+         {{"SETA", 1.50 + 1.20}}},
     };
     for (const Road& r : roads) {
         SCOPED_TRACE(r.name);
@@ -94,11 +97,11 @@ TEST(DocketItemFacts, ASetPriceChangedWhileTheDocketWasAwayIsTheOneCharged)
 }
 
 // Fault it guards: a refund of one set member read that member's price-table
-// row afresh and kept the other member's earlier read, so one set was
-// charged at two set prices (SETB at the old 1.50 beside SETA at 1.20) and
-// the refund gave back what the mixed prices made; holding and releasing the
-// docket then priced it again at the new price.
-TEST(DocketItemFacts, ARefundOfOneSetMemberPricesTheWholeSetAtTheNewSetPrice)
+// row afresh and kept the other member's earlier read, so the set's lines
+// were charged from two reads of the set price, and holding and releasing
+// the docket priced it again from another.  The lines keep the set price
+// they were rung up at (1.50), whatever the refund read, held or not.
+TEST(DocketItemFacts, ARefundOfOneSetMemberLeavesTheSetAtThePriceItWasRungUpAt)
 {
     FixtureShop shop;
     HoldingLane a(shop);
@@ -112,17 +115,17 @@ TEST(DocketItemFacts, ARefundOfOneSetMemberPricesTheWholeSetAtTheNewSetPrice)
     if (a.counter->bRefund)
         CounterRefunds(*a.counter).RefundCredit();
 
-    // Two sets at 1.20 each; the unit returned leaves SETA x2 (a set) and
-    // one SETB at its own 2.00: 4.40 kept, 0.40 given back.
+    // Two sets at 1.50 each; the unit returned leaves one whole set and one
+    // unit at its own 2.00: 5.00 kept, 1.00 given back.
     const auto expectDocket = [&](const char* when) {
         SCOPED_TRACE(when);
         double setb = 0, setaSold = 0, setaBack = 0;
         for (const DocketLine& l : a.counter->records().lines(docket))
             (l.matCode.trimmed() == "SETB" ? setb : lineIsReturn(l) ? setaBack : setaSold) += l.netPrice;
-        EXPECT_NEAR(setaSold, 2.40, 0.001);
-        EXPECT_NEAR(setb, 2.40, 0.001);
-        EXPECT_NEAR(setaBack, -0.40, 0.001);
-        EXPECT_NEAR(a.counter->records().header(docket)->netAmt, 4.40, 0.001);
+        EXPECT_NEAR(setaSold, 3.00, 0.001);
+        EXPECT_NEAR(setb, 3.00, 0.001);
+        EXPECT_NEAR(setaBack, -1.00, 0.001);
+        EXPECT_NEAR(a.counter->records().header(docket)->netAmt, 5.00, 0.001);
     };
     expectDocket("after the refund");
     ASSERT_TRUE(a.life->HoldSale());

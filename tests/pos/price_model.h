@@ -27,7 +27,11 @@
 //   takesComboPrice the first entry of a combo's component on a docket
 //   optionAmount    an option chosen with a package: the option item's own
 //                   price (MATPRICE, not the price of the day) and GST rule,
-//                   negated on a refund, its own discount and exemption
+//                   negated on a refund, its own discount and exemption; an
+//                   option returned gives back what its sale was charged
+// A line keeps the prices of its item at its entry (its set price, its
+// breaks, an option's price): the shop may change them while the docket is
+// held, and the line is charged as it was rung up (itemOf).
 //   voucherAmount   a docket discount on the total of its moment (goods and
 //                   earlier discounts, cash-out apart) less the returns
 //                   after it of goods (and options) sold before it
@@ -41,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace brindle::testing::price_model {
@@ -91,6 +96,11 @@ struct Discount {
     double value = 0;
 };
 
+struct Priced {
+    Cents amount = 0;   // signed: a return is negative
+    double gst = 0;     // unrounded, as the line stores it
+};
+
 // One docket line as keyed.
 struct Line {
     qint64 id = 0;                  // the counter's TRANCOUNT of the line
@@ -109,12 +119,19 @@ struct Line {
     Cents cashOut = 0;              // CashOut: the amount
     double packUnits = 0;           // Component: the units its packages took
     qint64 package = 0;             // Option: the package line it was chosen with
+    std::optional<Item> entry;      // the item as the entry priced it, kept with the line
+    std::optional<Priced> givenBack;   // Option returned: what its sale was charged, negated
 };
 
-struct Priced {
-    Cents amount = 0;   // signed: a return is negative
-    double gst = 0;     // unrounded, as the line stores it
-};
+// The item's prices a line is charged from: those kept at its entry.
+inline const Item& itemOf(const Shop& shop, const Line& l) { return l.entry ? *l.entry : shop.at(l.code); }
+// Whether two reads of an item give a line the same prices (an entry joins
+// only a line of its own prices).
+inline bool samePrices(const Item& a, const Item& b)
+{
+    return a.list == b.list && a.setPrice == b.setPrice && a.setSize == b.setSize && a.price1 == b.price1
+           && a.price2 == b.price2 && a.price3 == b.price3 && a.break1 == b.break1 && a.break2 == b.break2;
+}
 
 struct Docket {
     std::vector<Line> lines;
@@ -200,7 +217,7 @@ inline std::vector<Cents> charges(const Shop& shop, const Holding& held)
     std::vector<Cents> out(held.size(), 0);
     if (held.empty())
         return out;
-    const Item& first = shop.at(held.front().first->code);
+    const Item& first = itemOf(shop, *held.front().first);
     double total = 0;
     for (const auto& [l, u] : held)
         total += u;
@@ -211,12 +228,13 @@ inline std::vector<Cents> charges(const Shop& shop, const Holding& held)
             const auto& [l, u] = held[i];
             const double normal = std::min(u, rest);
             rest -= normal;
-            out[i] = cents((u - normal) * pos::Money::dollars(first.setPrice) + normal * pos::Money::dollars(l->unitPrice));
+            out[i] = cents((u - normal) * pos::Money::dollars(itemOf(shop, *l).setPrice)
+                           + normal * pos::Money::dollars(l->unitPrice));
         }
     } else if (first.breaks) {
-        const Cents unit = breakUnitPrice(first, total);
         for (size_t i = 0; i < held.size(); ++i) {
             const auto& [l, u] = held[i];
+            const Cents unit = breakUnitPrice(itemOf(shop, *l), total);
             out[i] = cents(u * pos::Money::dollars(unit) * (1 - l->dayPercent / 100.0));
         }
     } else {
@@ -359,7 +377,7 @@ inline Cents costAlone(const Item& item, const Line& l, double u)
 // discount then applies.  `returned` counts the units returned so far.
 inline Priced refundAmount(const Shop& shop, const Docket& d, const Line& l, std::map<QString, double>& returned)
 {
-    const Item& item = shop.at(l.code);
+    const Item& item = itemOf(shop, l);
     const std::map<QString, double> sold = unitsSold(d);
     const double left = std::max(0.0, (sold.count(l.code) ? sold.at(l.code) : 0.0) - returned[l.code]);
     const double within = std::min(left, l.units);
@@ -388,7 +406,9 @@ inline Priced refundAmount(const Shop& shop, const Docket& d, const Line& l, std
 // of packages; no units on the docket.
 inline Priced optionAmount(const Shop& shop, const Line& l)
 {
-    const Item& item = shop.at(l.code);
+    if (l.givenBack)
+        return *l.givenBack;
+    const Item& item = itemOf(shop, l);
     Cents amount = lineDiscount(item.list, l);
     if (l.exempt)
         amount = exemptAmount(amount, item);

@@ -12,7 +12,12 @@
 // in percent and dollars, "Item text", docket discounts of both kinds,
 // "Tax exempt", cash-outs, "Clear fields", holds and releases, cash tenders
 // rounded to 10 cents; and the clock passes midnight, so specials and group
-// sales start and end with a docket open or held.  A failing step prints
+// sales start and end with a docket open or held.  Between dockets the back
+// office changes a set's price, an item's break prices or an option's price
+// while dockets are held (their lines keep the prices they were rung up
+// at), options are returned with a meal (giving back what their sale was
+// charged), and a share of the dockets held are held across an upgrade:
+// their rows rewritten with no entry fields, read again as what was entered.  A failing step prints
 // the keys of its docket from the first, across holds.
 // BRINDLE_PRICED_DAY_SEED / _STEPS run other days; faults still open are
 // steered clear of by the guards of waits_for, which
@@ -227,7 +232,7 @@ public:
     FakeDocketScreens screens;
     LineCommands commands{*counter};
     DocketLifeCycle life{*counter, commands, screens};
-    const pm::Shop model;
+    pm::Shop model;   // as the back office leaves it (backOffice)
     const QStringList goods = goodsOf(optionButtons);
 
     pm::Docket docket;                                  // the open docket, as keyed
@@ -298,6 +303,8 @@ public:
             release();
         else if (what < 88)
             tender();
+        else if (what < 90)
+            backOffice();
         else
             entry(false);
         return compare();
@@ -482,6 +489,20 @@ private:
             o.returned = refund;
             o.exempt = exempt;
             o.package = package;
+            o.entry = model.at(o.code);
+            // Returned, it gives back what a sale of it on the docket was
+            // charged: the sales from the last back, one for each return.
+            if (refund) {
+                std::vector<const pm::Line*> sales;
+                int back = 0;
+                for (const pm::Line& p : docket.lines)
+                    if (p.kind == pm::Kind::Option && p.code == o.code)
+                        p.returned ? void(++back) : sales.push_back(&p);
+                if (back < int(sales.size())) {
+                    const pm::Priced sold = pm::optionAmount(model, *sales[sales.size() - 1 - size_t(back)]);
+                    o.givenBack = pm::Priced{-sold.amount, -sold.gst};
+                }
+            }
             docket.lines.push_back(o);
             log << QStringLiteral("  option %1").arg(o.code);
         }
@@ -544,6 +565,7 @@ private:
         l.unitPrice = typed ? *typed : l.dayPrice;
         l.dayPercent = pm::dayPercent(item, today());
         l.exempt = exempt;
+        l.entry = item;
         if (pm::takesComboPrice(item, docket, code, refund)) {
             l.units = item.comboUnits;
             l.unitPrice = item.comboPrice;
@@ -596,7 +618,8 @@ private:
             const pm::Line& first = *modelLine(id);
             const bool exemptionTells = item.carriesGst;
             if (first.returned != l.returned || (exemptionTells && first.exempt != l.exempt) ||
-                first.typed != l.typed || first.unitPrice != l.unitPrice || first.dayPercent != l.dayPercent)
+                first.typed != l.typed || first.unitPrice != l.unitPrice || first.dayPercent != l.dayPercent ||
+                !pm::samePrices(pm::itemOf(model, first), item))
                 unexpected << QStringLiteral("the entry joined line %1 (%2) of another kind or price").arg(id).arg(code);
             l.id = id;
             const auto last = std::find_if(docket.lines.rbegin(), docket.lines.rend(),
@@ -653,6 +676,7 @@ private:
             m->dayPercent = pm::dayPercent(model.at(m->code), today());
             m->typed = false;
             m->exempt = exempt;
+            m->entry = model.at(m->code);
             const qint64 id = m->id;
             const bool package = !model.at(m->code).components.empty();
             bool first = true;
@@ -841,6 +865,46 @@ private:
         exempt = false;
     }
 
+    // Between dockets, the back office changes a set's price, the break
+    // prices of an item or an option's price: the dockets held keep the
+    // prices their lines were rung up at.
+    void backOffice()
+    {
+        if (!counter->lines().empty())
+            return entry(false);
+        const int what = draw(3);
+        data::Table t;
+        if (what == 0) {
+            const double price = QList<double>{1.50, 1.75, 1.20}.at(draw(3));
+            log << QStringLiteral("the back office sets set 7 to %1").arg(price);
+            t.open(shop.dataDir, "rizavaspl.DBF");
+            for (t.first(); !t.eof(); t.next())
+                if (t.field("AUTOORDER").asInteger() != 0)
+                    t.editRow([price](data::Table& row) { row.field("PRICE1").setFloat(price); });
+            for (auto& [code, item] : model)
+                if (item.setNumber != 0)
+                    item.setPrice = pm::cents(price);
+        } else if (what == 1) {
+            const QString code = QStringList{"BREAK", "BRKSPEC"}.at(draw(2));
+            const double price = QList<double>{3.50, 3.20, 3.60}.at(draw(3));
+            log << QStringLiteral("the back office sets %1's second break to %2").arg(code).arg(price);
+            t.open(shop.dataDir, "rizavaspl.DBF");
+            for (t.first(); !t.eof(); t.next())
+                if (t.field("PRODCODE").asString().trimmed() == code)
+                    t.editRow([price](data::Table& row) { row.field("PRICE2").setFloat(price); });
+            model[code].price2 = pm::cents(price);
+        } else {
+            const QString code = kOptions.at(draw(int(kOptions.size())));
+            const double price = QList<double>{0.50, 0.70, 1.10}.at(draw(3));
+            log << QStringLiteral("the back office prices %1 at %2").arg(code).arg(price);
+            t.open(shop.dataDir, "Materials.DBF");
+            for (t.first(); !t.eof(); t.next())
+                if (t.field("MATCODE").asString().trimmed() == code)
+                    t.editRow([price](data::Table& row) { row.field("MATPRICE").setFloat(price); });
+            model[code].list = pm::cents(price);
+        }
+    }
+
     void midnight()
     {
         const QDate next = today() > kLast.addDays(1) ? kFirst.addDays(-1) : today().addDays(1);
@@ -873,6 +937,44 @@ private:
             return;
         }
         leave(key, true);
+        if (draw(3) == 0)
+            acrossAnUpgrade(key);
+    }
+
+    // A docket held across an upgrade: its rows rewritten as an older build
+    // wrote them, with no entry fields, which the counter reads as what was
+    // entered for them when it takes the docket again.  Only a docket of
+    // plain lines keyed without a discount, whose amounts alone tell what
+    // was entered; a typed price is then the line's price like any other.
+    void acrossAnUpgrade(const QString& key)
+    {
+        pm::Docket& d = held[key];
+        for (const pm::Line& l : d.lines) {
+            if (l.kind == pm::Kind::CashOut)
+                continue;
+            if (l.kind != pm::Kind::Goods)
+                return;
+            const pm::Item& i = model.at(l.code);
+            if (l.returned || !l.discounts.empty() || i.breaks || i.setNumber != 0
+                || i.comboUnits != 0 || !i.components.empty() || l.code == QLatin1String("DEAL")
+                || l.code == QLatin1String("MEAL"))
+                return;
+        }
+        heldLog[key] << QStringLiteral("  (held across an upgrade: its rows as an older build wrote them)");
+        data::Table t;
+        t.open(shop.dataDir, kDocketLineTable);
+        for (t.first(); !t.eof(); t.next())
+            if (t.field("SLIPCOY").asString().trimmed() == key)
+                t.editRow([](data::Table& row) {
+                    for (const char* column : {"DAYPRICE", "SALEPERC", "TYPEDPRICE", "PRICETYPED", "DISCKIND",
+                                               "TAXEXEMPT", "DISCPRIOR", "LISTPRICE", "PRICEROW"})
+                        if (row.fieldIndex(column) >= 0)
+                            row.field(column).clear();
+                });
+        for (pm::Line& l : d.lines) {
+            l.typed = false;
+            l.dayPercent = 0;
+        }
     }
 
     void release()

@@ -553,7 +553,7 @@ TEST(SaleRecords, PaymentAndFloatRowsFollowEachFoldersLayout)
 {
     PosDataFolder usual;
     PosDataFolder turned;
-    turnColumnsAround(turned.dataDir);
+    brindle::testing::turnColumnsAround(turned.dataDir);
     struct Case {
         const PosDataFolder& folder;
         int mark;

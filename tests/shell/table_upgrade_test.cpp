@@ -66,7 +66,7 @@ QString upper(const QString& s)
 TEST(TableUpgradePairs, NumberedInOrderWithStatementsOnTheirOwnTable)
 {
     const auto& pairs = shell::upgradePairs();
-    ASSERT_EQ(pairs.size(), 60u);
+    ASSERT_EQ(pairs.size(), 61u);
     for (size_t i = 0; i < pairs.size(); ++i) {
         const auto& p = pairs[i];
         EXPECT_EQ(p.no, int(i) + 1);
@@ -97,7 +97,7 @@ TEST(TableUpgradePairs, RunOrderPutsMenuNumbersAfter45AndDisplayTextTwice)
     expected.push_back(0);
     for (int i = 46; i <= 52; ++i)
         expected.push_back(i);
-    for (int i : {51, 53, 54, 55, 56, 57, 58, 59, 60})
+    for (int i : {51, 53, 54, 55, 56, 57, 58, 59, 60, 61})
         expected.push_back(i);
     EXPECT_EQ(shell::upgradeRunOrder(), expected);
 }
@@ -165,7 +165,7 @@ TEST_F(TableUpgradeRun, OldStructureGetsEveryColumnThenNothingRunsAgain)
     EXPECT_FALSE(runner.statements.contains("ALTER TABLE RCASHSALES ADD DATESTR CHAR(25)"));
     // The first statements run in pair order.
     EXPECT_EQ(runner.statements.first(), "ALTER TABLE CSHSALES ADD DATESTR CHAR(25)");
-    EXPECT_EQ(runner.statements.last(), "ALTER TABLE ORDDETAIL ADD ITEMKEY CHAR(30)");
+    EXPECT_EQ(runner.statements.last(), "ALTER TABLE SALESDET ADD PRICEROW CHAR(60)");
 
     runner.statements.clear();
     upgrade().run();
