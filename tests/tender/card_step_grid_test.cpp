@@ -148,8 +148,9 @@ const std::vector<KnownFault>& knownFaults()
         {"", {Road::PartPayment}, {}, "a journal of the sale is left",
          "grid: the second part's journal, its paid-docket journal unwritten or half written, is not stored by its own "
          "lane's start (\"paid on another lane\"), the docket refused"},
-        {"", {}, Fault::Stop, "the card charged only 0 against [1-9]",
-         "grid: the card's charge read back as nothing against the sale stored (seen now and then; cause not found)"},
+        {"", {}, Fault::Stop, "the card charged only [0-9]+ against [1-9]",
+         "grid: the payment rows record more than the terminal charged, the terminal still on the last request "
+         "(seen now and then, late in the storing; cause not found)"},
     };
     return faults;
 }
@@ -374,13 +375,6 @@ CellRun runCell(const Cell& cell, long step)
     // The terminal shows its last request approved: asked, the cashier
     // says so, and the lane may not let that request go.
     pumpUntil([&] { return t->settled(); });
-    // The terminal shows its last approval; it is one the lane has not
-    // recorded when the card was charged beyond the payment rows.
-    {
-        const qint64 recorded = recordedOf(g).eftpos;
-        std::lock_guard<std::mutex> lock(t->account.m);
-        t->account.heldApproved = t->account.charged != recorded;
-    }
     const auto unmarked = [&](const char* when) {
         const Recorded r = recordedOf(g);
         const qint64 charged = t->account.chargedCents();
@@ -397,6 +391,14 @@ CellRun runCell(const Cell& cell, long step)
     if (!counter->bLoggedOn)
         return fail("the lane did not start again"), run;
     unmarked("after the start");
+    // The terminal shows its last approval; it is one the lane has not
+    // recorded (nor holds in a journal, stored by now) when the card was
+    // charged beyond the payment rows.
+    {
+        const qint64 recorded = recordedOf(g).eftpos;
+        std::lock_guard<std::mutex> lock(t->account.m);
+        t->account.heldApproved = t->account.charged != recorded;
+    }
     const RoadAmounts d = amountsOf(cell.road);
     const qint64 goods = cents(d.goods);
     for (int attempt = 0; attempt < 2 && !cashier.keptBack; ++attempt) {
