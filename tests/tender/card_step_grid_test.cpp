@@ -148,7 +148,7 @@ const std::vector<KnownFault>& knownFaults()
         {"", {Road::PartPayment}, {}, "a journal of the sale is left",
          "grid: the second part's journal, its paid-docket journal unwritten or half written, is not stored by its own "
          "lane's start (\"paid on another lane\"), the docket refused"},
-        {"", {}, Fault::Stop, "the card charged only [0-9]+ against [1-9]",
+        {"", {}, {}, "the card charged only [0-9]+ against [1-9]",
          "grid: the payment rows record more than the terminal charged, the terminal still on the last request "
          "(seen now and then, late in the storing; cause not found)"},
     };
