@@ -1,4 +1,5 @@
 #include "data/DeletePlan.h"
+#include "platform/DurableSteps.h"
 
 #include "data/DataError.h"
 #include "data/PlanJournal.h"
@@ -91,14 +92,14 @@ void DeletePlanJournal::writePlan(const JournalPlan& plan, bool durable)
     // Written in place under the lock (a new file would not be the one
     // locked); a journal torn by a crash reads as none, and the next
     // attempt plans afresh (every step can run again).
-    if (::ftruncate(fd_, 0) != 0 || ::pwrite(fd_, bytes.constData(), size_t(bytes.size()), 0) != bytes.size()
-        || (durable && ::fdatasync(fd_) != 0))
+    if (platform::durable::ftruncate(fd_, 0) != 0 || platform::durable::pwrite(fd_, bytes.constData(), size_t(bytes.size()), 0) != bytes.size()
+        || (durable && platform::durable::fdatasync(fd_) != 0))
         throw DataError("The delete journal " + path_.toStdString() + " could not be written: " + std::strerror(errno));
 }
 
 void DeletePlanJournal::remove()
 {
-    QFile::remove(path_);
+    platform::durable::unlink(QFile::encodeName(path_).constData());
     platform::closeSharedFile(fd_);
     fd_ = -1;
 }

@@ -1,4 +1,5 @@
 #include "data/PlanJournal.h"
+#include "platform/DurableSteps.h"
 
 #include "data/DataError.h"
 #include "platform/FileLock.h"
@@ -43,7 +44,7 @@ void syncFolderEntries(const QString& folder)
 {
     const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
-        ::fsync(dir);
+        platform::durable::fsync(dir);
         ::close(dir);
     }
 }
@@ -63,7 +64,7 @@ int writeFramed(int fd, const QByteArray& mark, const QByteArray& payload)
         const char* p = piece->constData();
         qsizetype left = piece->size();
         while (left > 0) {
-            const ssize_t n = ::write(fd, p, size_t(left));
+            const ssize_t n = platform::durable::write(fd, p, size_t(left));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
@@ -72,7 +73,7 @@ int writeFramed(int fd, const QByteArray& mark, const QByteArray& payload)
             left -= n;
         }
     }
-    return ::fsync(fd) == 0 ? 0 : errno;
+    return platform::durable::fsync(fd) == 0 ? 0 : errno;
 }
 
 // The file's bytes, up to one past limit.
@@ -147,12 +148,12 @@ std::unique_ptr<PlanJournal> PlanJournal::create(const QString& folder, const QS
     bool ok = lockWholeFile(fd);
     int err = ok ? writeFramed(fd, mark, plan) : errno;
     ok = ok && err == 0;
-    if (ok && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (ok && platform::durable::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0) {
         err = errno;
         ok = false;
     }
     if (!ok) {
-        ::unlink(QFile::encodeName(part).constData());
+        platform::durable::unlink(QFile::encodeName(part).constData());
         throw journalError(path, err ? err : EIO);
     }
     syncFolderEntries(folder);
@@ -197,7 +198,7 @@ void PlanJournal::finish()
 void PlanJournal::setAside()
 {
     const QString bad = path_ + QStringLiteral(".bad");
-    ::rename(QFile::encodeName(path_).constData(), QFile::encodeName(bad).constData());
+    platform::durable::rename(QFile::encodeName(path_).constData(), QFile::encodeName(bad).constData());
 }
 
 QByteArray frameJournal(const QByteArray& mark, const QByteArray& payload)
@@ -257,7 +258,7 @@ void removeLeftJournalParts(const QString& folder, const QString& prefix)
         // moment before its lock finds its rename refused and writes again.
         if (lockPart(fd) && ::fstat(fd, &byFd) == 0 && S_ISREG(byFd.st_mode)
             && ::lstat(part.constData(), &byName) == 0 && byName.st_dev == byFd.st_dev && byName.st_ino == byFd.st_ino)
-            ::unlink(part.constData());
+            platform::durable::unlink(part.constData());
         ::close(fd);
     }
 }
@@ -305,10 +306,10 @@ void writeJournalFile(const QString& path, const QByteArray& mark, const QByteAr
                 continue;
             }
         }
-        if (err == 0 && ::rename(part.constData(), target.constData()) != 0)
+        if (err == 0 && platform::durable::rename(part.constData(), target.constData()) != 0)
             err = errno;
         if (err != 0 && named && !takenUnlocked)
-            ::unlink(part.constData());
+            platform::durable::unlink(part.constData());
         ::close(fd);
         // Renamed from nothing: removed as a left file before its lock.
         if ((takenUnlocked || err == ENOENT) && attempt + 1 < kAttempts)
@@ -359,7 +360,7 @@ std::optional<QByteArray> readJournalFile(const QString& path, const QList<QByte
 
 void removeJournalFile(const QString& path, bool synced)
 {
-    ::unlink(QFile::encodeName(path).constData());
+    platform::durable::unlink(QFile::encodeName(path).constData());
     if (synced)
         syncFolderEntries(QFileInfo(path).absolutePath());
 }

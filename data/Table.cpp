@@ -1,4 +1,5 @@
 #include "data/Table.h"
+#include "platform/DurableSteps.h"
 
 #include "data/RowLog.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -2965,7 +2966,7 @@ double Table::incrementCounter(const QString& fieldName, uint32_t recno)
     // would hand the number out again after a power cut.  The sync runs
     // after the lock is let go; it takes the row as it stands then, this
     // raise or a later one.
-    if (::fdatasync(d->fd) != 0)
+    if (platform::durable::fdatasync(d->fd) != 0)
         throw DataError("The counter " + fieldName.toStdString() + " of " + d->tableText()
             + " could not be written to disk: " + std::strerror(errno));
     if (d->recno == recno && d->state == TableState::Browse)

@@ -3,6 +3,7 @@
 // beside the old one and swaps the files in only when it is complete (see
 // TableFiles.h), then has the structural index rebuilt.
 #include "data/Table.h"
+#include "platform/DurableSteps.h"
 
 #include "data/dbf/TableImpl.h"
 
@@ -339,7 +340,7 @@ public:
         if (paths_.empty() || QFileInfo::exists(QString::fromStdString(mark_)))
             return;
         for (const std::string& path : paths_)
-            ::unlink(path.c_str());
+            platform::durable::unlink(path.c_str());
     }
     NewFiles(const NewFiles&) = delete;
     NewFiles& operator=(const NewFiles&) = delete;

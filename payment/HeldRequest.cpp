@@ -3,6 +3,7 @@
 #include "data/DataError.h"
 #include "data/PlanJournal.h"
 #include "payment/EftposProvider.h"
+#include "platform/DurableSteps.h"
 #include "platform/LaneIdentity.h"
 
 #include <QDir>
@@ -225,7 +226,7 @@ std::optional<HeldRequest> HeldRequestFile::read(QString* error) const
     QString aside = path + QStringLiteral(".damaged");
     for (int n = 2; QFile::exists(aside); ++n)
         aside = path + QStringLiteral(".damaged%1").arg(n);
-    QFile::rename(path, aside);
+    platform::durable::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData());
     if (error)
         *error = why + QStringLiteral(" (set aside as ") + QDir::toNativeSeparators(aside) + QLatin1Char(')');
     HeldRequest d;

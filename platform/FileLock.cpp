@@ -1,4 +1,5 @@
 #include "platform/FileLock.h"
+#include "platform/DurableSteps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -661,18 +662,25 @@ bool lockWithin(int fd, LockKind kind, off_t start, off_t length, int timeoutMs)
 
 void unlock(int fd, off_t start, off_t length)
 {
+    // What other lanes may see once a write lock goes is a durable step.
+    const bool wrote = durable::hooked() && !heldReads().holds(fd, start);
     OpenFiles& o = openFiles();
     if (o.any.load(std::memory_order_relaxed)) {
-        const std::lock_guard lock(o.mutex);
+        std::unique_lock lock(o.mutex);
         if (const std::shared_ptr<OpenFile> f = o.of(fd)) {
             letGo(*f, fd, dropHeld(*f, fd, start, endOf(start, length)));
             o.changed.notify_all();
             heldReads().remove(fd, start, length);
+            lock.unlock();
+            if (wrote)
+                durable::unlocked(fd);
             return;
         }
     }
     setLock(fd, F_UNLCK, start, length);
     heldReads().remove(fd, start, length);
+    if (wrote)
+        durable::unlocked(fd);
 }
 
 bool lockWholeWithin(int fd, const QString& turnPath, int timeoutMs)

@@ -30,7 +30,7 @@ constexpr uint32_t kSharedKinds[] = {
     0x20030528,   // OrangeFS
 };
 
-std::mutex g_mutex;
+std::mutex g_kindMutex;
 std::function<FileSystemKind(int)> g_probe;
 
 FileSystemKind kindOf(const struct statfs& fs)
@@ -44,7 +44,7 @@ FileSystemKind kindOf(const struct statfs& fs)
 
 std::function<FileSystemKind(int)> currentProbe()
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_kindMutex);
     return g_probe;
 }
 
@@ -68,7 +68,7 @@ FileSystemKind fileSystemKind(const char* path)
 
 void setFileSystemKindProbe(std::function<FileSystemKind(int fd)> probe)
 {
-    std::lock_guard lock(g_mutex);
+    std::lock_guard lock(g_kindMutex);
     g_probe = std::move(probe);
 }
 

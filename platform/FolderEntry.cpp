@@ -1,4 +1,5 @@
 #include "platform/FolderEntry.h"
+#include "platform/DurableSteps.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ void syncFolderOf(const QString& path)
 {
     const int fd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        durable::fsync(fd);
         ::close(fd);
     }
 }
@@ -59,7 +60,7 @@ bool removeContents(int dirFd)
     }
     ::closedir(dir);
     for (const QByteArray& name : names) {
-        if (::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT)
+        if (durable::unlinkat(dirFd, name.constData(), 0) == 0 || errno == ENOENT)
             continue;
         if (errno != EISDIR && errno != EPERM)
             return false;
@@ -74,7 +75,7 @@ bool removeContents(int dirFd)
             errno = saved;
             return false;
         }
-        if (::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+        if (durable::unlinkat(dirFd, name.constData(), AT_REMOVEDIR) != 0 && errno != ENOENT)
             return false;
     }
     return true;
@@ -134,7 +135,7 @@ bool EntryWriter::write(QByteArrayView bytes)
     const char* data = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd_, data, size_t(left));
+        const ssize_t n = durable::write(fd_, data, size_t(left));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -152,7 +153,7 @@ bool EntryWriter::finish()
 {
     if (fd_ < 0)
         return notOpen();
-    const bool synced = ::fsync(fd_) == 0;
+    const bool synced = durable::fsync(fd_) == 0;
     const int saved = errno;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
@@ -168,7 +169,7 @@ bool EntryWriter::commit()
 {
     if (!finish())
         return false;
-    if (std::rename(native(temp_).constData(), native(path_).constData()) != 0)
+    if (durable::rename(native(temp_).constData(), native(path_).constData()) != 0)
         return fail("replace");
     temp_.clear();
     syncFolderOf(path_);
@@ -189,7 +190,7 @@ void EntryWriter::cancel()
         fd_ = -1;
     }
     if (!temp_.isEmpty()) {
-        ::unlink(native(temp_).constData());
+        durable::unlink(native(temp_).constData());
         temp_.clear();
     }
 }
@@ -264,7 +265,7 @@ bool removeEntry(const QString& path, QString* error)
     if (::lstat(name.constData(), &st) != 0) {
         done = errno == ENOENT;
     } else if (!S_ISDIR(st.st_mode)) {
-        done = ::unlink(name.constData()) == 0 || errno == ENOENT;
+        done = durable::unlink(name.constData()) == 0 || errno == ENOENT;
     } else {
         const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd >= 0) {

@@ -1,4 +1,5 @@
 #include "data/cdx/CdxFile.h"
+#include "platform/DurableSteps.h"
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
@@ -212,7 +213,7 @@ void CdxFile::markLoop() noexcept
     }
     std::memcpy(header_ + kLoopMarkOffset, kLoopMark, sizeof kLoopMark);
     ++writes_;
-    if (::pwrite(fd_, kLoopMark, sizeof kLoopMark, static_cast<off_t>(kLoopMarkOffset))
+    if (platform::durable::pwrite(fd_, kLoopMark, sizeof kLoopMark, static_cast<off_t>(kLoopMarkOffset))
         != static_cast<ssize_t>(sizeof kLoopMark)) {
         // The loop is still reported to whoever meets it.
     }
@@ -512,7 +513,7 @@ void CdxFile::writeHeader(bool dirty)
     putLE32(header_ + kMarkerOffset + 4, dirty ? 1u : 0u);
     putLE32(header_ + kMarkerOffset + 8, recordStamp_);
     ++writes_;
-    if (::pwrite(fd_, header_, kPageSize, 0) != static_cast<ssize_t>(kPageSize))
+    if (platform::durable::pwrite(fd_, header_, kPageSize, 0) != static_cast<ssize_t>(kPageSize))
         throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
 }
 
@@ -527,7 +528,7 @@ void CdxFile::commit()
         return;
     }
     writeHeader(true);
-    if (truncate_ && ::ftruncate(fd_, kPageSize) != 0)
+    if (truncate_ && platform::durable::ftruncate(fd_, kPageSize) != 0)
         throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
     // Pages that lie next to each other go in one write (the header goes
     // last, on its own), and so do pages a few apart when every page between
@@ -604,7 +605,7 @@ void CdxFile::syncFile()
 {
     if (beforeSync)
         beforeSync(path_);
-    if (::fdatasync(fd_) != 0)
+    if (platform::durable::fdatasync(fd_) != 0)
         throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
 }
 
@@ -630,7 +631,7 @@ void CdxFile::commitAfresh()
     for (auto& [off, page] : dirty_) {
         if (off < oldEnd)
             continue;   // (nothing below the new pages is written before step 3)
-        if (::pwrite(fd_, page.data(), page.size(), off) != static_cast<ssize_t>(page.size()))
+        if (platform::durable::pwrite(fd_, page.data(), page.size(), off) != static_cast<ssize_t>(page.size()))
             throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
         if (midCommit)
             midCommit();
@@ -652,7 +653,7 @@ void CdxFile::commitAfresh()
             std::fill(pages.begin(), pages.end(), 0);
             for (uint32_t p = from; p < to; p += kPageSize)
                 putLE32(pages.data() + (p - from), p + kPageSize < oldEnd ? p + kPageSize : kNoPage);
-            if (::pwrite(fd_, pages.data(), to - from, from) != static_cast<ssize_t>(to - from))
+            if (platform::durable::pwrite(fd_, pages.data(), to - from, from) != static_cast<ssize_t>(to - from))
                 throw DataError("Cannot write the index file of table " + label_ + ": " + errnoText());
         }
         syncFile();
@@ -717,7 +718,7 @@ void CdxFile::beginChange(uint32_t recno, const std::function<bool()>& needed)
                 changeRebuilds_ = getLE32(header_ + kRebuildOffset);
                 putLE32(header_ + kSlotOffset + 4 * i, recno);
                 ++writes_;
-                if (::pwrite(fd_, header_ + kSlotOffset + 4 * i, 4, static_cast<off_t>(kSlotOffset + 4 * i)) != 4) {
+                if (platform::durable::pwrite(fd_, header_ + kSlotOffset + 4 * i, 4, static_cast<off_t>(kSlotOffset + 4 * i)) != 4) {
                     const std::string why = errnoText();
                     putLE32(header_ + kSlotOffset + 4 * i, 0);
                     releaseChange();
@@ -1818,7 +1819,7 @@ void CdxFile::syncWithTable(int tableFd)
     // keys), and a cut in the index's sync leaves no key of a row the disk
     // lost.
     ReadLock lock(*this);
-    if (tableFd >= 0 && ::fdatasync(tableFd) != 0)
+    if (tableFd >= 0 && platform::durable::fdatasync(tableFd) != 0)
         throw DataError("Cannot write the table file of table " + label_ + ": " + errnoText());
     syncFile();
     markIndexSynced(fd_);
@@ -1858,7 +1859,7 @@ void markIndexSynced(int fd)
     putLE32(mark + 4, stamp);
     // On the disk with the next sync; until then the note before stands,
     // which asks for more rows to be checked, never fewer.
-    (void)!::pwrite(fd, mark, sizeof mark, static_cast<off_t>(kSyncMarkOffset));
+    (void)!platform::durable::pwrite(fd, mark, sizeof mark, static_cast<off_t>(kSyncMarkOffset));
 }
 
 bool indexNotesEdits(int fd)

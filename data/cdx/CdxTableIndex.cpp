@@ -1,4 +1,5 @@
 #include "data/cdx/CdxTableIndex.h"
+#include "platform/DurableSteps.h"
 
 #include "data/Bytes.h"
 #include "data/DataError.h"
@@ -66,7 +67,7 @@ void setIndexFlag(const std::string& tablePath)
     uint8_t flag = 0;
     if (::pread(fd, &flag, 1, 28) == 1 && !(flag & 1)) {
         flag |= 1;
-        if (::pwrite(fd, &flag, 1, 28) != 1) {
+        if (platform::durable::pwrite(fd, &flag, 1, 28) != 1) {
             // The index still works; only the hint for other programs is lost.
         }
     }

@@ -1,4 +1,5 @@
 #include "data/dbf/FileIo.h"
+#include "platform/DurableSteps.h"
 
 #include "data/DataError.h"
 
@@ -52,7 +53,7 @@ void writeAt(int fd, const void* buffer, size_t length, off_t offset, const std:
     size_t done = 0;
     const auto* p = static_cast<const char*>(buffer);
     while (done < length) {
-        const ssize_t n = pwrite(fd, p + done, length - done, offset + off_t(done));
+        const ssize_t n = platform::durable::pwrite(fd, p + done, length - done, offset + off_t(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;

@@ -1,4 +1,5 @@
 #include "data/dbf/TableFiles.h"
+#include "platform/DurableSteps.h"
 
 #include "data/DataError.h"
 #include "data/dbf/FileIo.h"
@@ -37,14 +38,14 @@ void syncFolderOf(const std::string& path)
     const std::string folder = QFileInfo(QString::fromStdString(path)).absolutePath().toStdString();
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
-        ::fsync(fd);
+        platform::durable::fsync(fd);
         ::close(fd);
     }
 }
 
 void renameOver(const std::string& from, const std::string& to)
 {
-    if (::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT)
+    if (platform::durable::rename(from.c_str(), to.c_str()) != 0 && errno != ENOENT)
         throw DataError("Could not replace " + to + ": " + std::strerror(errno));
 }
 
@@ -141,7 +142,7 @@ bool rollForward(const TableFiles& files)
         renameOver(files.fpt + ".new", files.fpt);
     if (exists(files.dbf + ".new"))
         renameOver(files.dbf + ".new", files.dbf);
-    ::unlink(mark.c_str());
+    platform::durable::unlink(mark.c_str());
     syncFolderOf(files.dbf);
     return true;
 }
@@ -163,7 +164,7 @@ void syncOpened(const std::string& path, int (*sync)(int))
 
 void syncFile(const std::string& path)
 {
-    syncOpened(path, ::fsync);
+    syncOpened(path, platform::durable::fsync);
 }
 
 namespace {
@@ -226,14 +227,14 @@ int syncChangedData(int fd)
     constexpr time_t kQuietSeconds = 3;
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        return ::fdatasync(fd);
+        return platform::durable::fdatasync(fd);
     const std::pair<dev_t, ino_t> id{st.st_dev, st.st_ino};
     if (syncedAsIs(st))
         return 0;
     timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const bool quiet = now.tv_sec - st.st_mtim.tv_sec > kQuietSeconds && localFileSystem(fd);
-    const int rc = ::fdatasync(fd);
+    const int rc = platform::durable::fdatasync(fd);
     std::lock_guard<std::mutex> lock(syncedMutex);
     if (rc == 0 && quiet)
         syncedFiles[id] = {st.st_mtim, st.st_ctim};
@@ -284,7 +285,7 @@ void commitSwap(const TableFiles& files, bool withMemo)
     const int fd = ::open(mark.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         throw DataError("Could not replace " + files.dbf + ": " + std::strerror(errno));
-    ::fsync(fd);
+    platform::durable::fsync(fd);
     ::close(fd);
     syncFolderOf(files.dbf);
     // From here on the change is committed: the renames are finished by
@@ -292,7 +293,7 @@ void commitSwap(const TableFiles& files, bool withMemo)
     if (withMemo)
         renameOver(files.fpt + ".new", files.fpt);
     renameOver(files.dbf + ".new", files.dbf);
-    ::unlink(mark.c_str());
+    platform::durable::unlink(mark.c_str());
     syncFolderOf(files.dbf);
 }
 

@@ -1,6 +1,7 @@
 #include "payment/nzeftpos/NzEftposFiles.h"
 
 #include "payment/AmountText.h"
+#include "platform/DurableSteps.h"
 #include "platform/FolderEntry.h"
 #include "platform/Paths.h"
 
@@ -55,7 +56,7 @@ QByteArray ExchangeFolder::read(const char* name) const
 
 bool ExchangeFolder::remove(const char* name) const
 {
-    return has(name) && QFile::remove(file(name));
+    return has(name) && platform::durable::unlink(QFile::encodeName(file(name)).constData()) == 0;
 }
 
 void ExchangeFolder::clear() const
