@@ -9,6 +9,13 @@
 //
 //   const int kDockets = bench::benchSize(50000, 200);
 //   return bench::benchGoal(ms <= 2000) && sumsAgree ? 0 : 1;
+//
+// A benchmark that prints several goals notes each as it prints it and
+// exits with what they came to, so a missed goal shows in the exit status:
+//
+//   std::printf("within 2 s: %s\n", bench::goal(ms <= 2000) ? "yes" : "NO");
+//   ...
+//   return bench::goalsExit();   // 1 when any goal noted was missed
 #include <cstdlib>
 
 namespace bench {
@@ -28,6 +35,29 @@ inline int benchSize(int full, int smoke)
 inline bool benchGoal(bool met)
 {
     return met || benchSmokeRun();
+}
+
+// Whether a goal noted by goal() was missed in this run.
+inline bool& goalMissed()
+{
+    static bool missed = false;
+    return missed;
+}
+
+// Notes a goal as met or missed (not held in a smoke run) and returns met,
+// for the verdict printed beside it.
+inline bool goal(bool met)
+{
+    if (!benchGoal(met))
+        goalMissed() = true;
+    return met;
+}
+
+// The exit status of a benchmark whose goals went through goal(): 1 when
+// one was missed, else 0.
+inline int goalsExit()
+{
+    return goalMissed() ? 1 : 0;
 }
 
 } // namespace bench

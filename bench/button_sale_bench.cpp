@@ -157,7 +157,7 @@ int main(int argc, char** argv)
     const double typed = median(typeTimes);
     std::printf("item button pressed to grid line, median: %.3f ms (%zu presses)\n", press, pressTimes.size());
     std::printf("same item's code typed to grid line, median: %.3f ms (13 key events)\n", typed);
-    std::printf("ratio press / typed: %.2f (goal at most 1.2: %s)\n", press / typed, press / typed <= 1.2 ? "met" : "MISSED");
-    std::printf("ratio press / 20 ms limit: %.2f (%s)\n", press / 20.0, press <= 20.0 ? "within" : "OVER");
-    return 0;
+    std::printf("ratio press / typed: %.2f (goal at most 1.2: %s)\n", press / typed, bench::goal(press / typed <= 1.2) ? "met" : "MISSED");
+    std::printf("ratio press / 20 ms limit: %.2f (%s)\n", press / 20.0, bench::goal(press <= 20.0) ? "within" : "OVER");
+    return bench::goalsExit();
 }

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace brindle;
@@ -271,10 +272,15 @@ int readNative(sqlite3* db, sqlite3_stmt* s, std::vector<QString>& sink)
     return rows;
 }
 
-void line(const char* what, double ours, double theirs, const char* goal)
+// One figure beside SQLite's, with its goal: within limitMs and, when
+// ratio is given, at most that ratio to SQLite's.
+void line(const char* what, double ours, double theirs, double limitMs, double ratio = 0)
 {
-    std::printf("%-44s ours %9.2f ms   sqlite %9.2f ms   ratio %5.2f   (goal: %s)\n", what, ours, theirs,
-                ours / theirs, goal);
+    const bool met = ours <= limitMs && (ratio <= 0 || ours <= ratio * theirs);
+    const std::string goal = ratio > 0 ? std::to_string(int(limitMs)) + " ms, ratio " + QString::number(ratio).toStdString()
+                                       : std::to_string(int(limitMs)) + " ms";
+    std::printf("%-44s ours %9.2f ms   sqlite %9.2f ms   ratio %5.2f   (goal: %s: %s)\n", what, ours, theirs,
+                ours / theirs, goal.c_str(), bench::goal(met) ? "met" : "MISSED");
 }
 
 } // namespace
@@ -318,7 +324,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the lists differ: %zu / %zu\n", shownOurs, shownTheirs);
         return 1;
     }
-    line("open the list (100,000 customers)", median(oursOpen), median(theirsOpen), "1000 ms, ratio 2");
+    line("open the list (100,000 customers)", median(oursOpen), median(theirsOpen), 1000, 2);
 
     // ------------------------------------------------------------ searches
     struct Search {
@@ -384,8 +390,8 @@ int main(int argc, char** argv)
         char what[80];
         std::snprintf(what, sizeof what, "%s (%zu rows)", s.name, nOurs);
         line(what, median(ours), median(theirs), "100 ms, ratio 2");
-        line("  the same after another lane added one", median(afterAdd), median(theirs), "100 ms");
-        line("  the same after another lane edited one", median(afterEdit), median(theirs), "100 ms");
+        line("  the same after another lane added one", median(afterAdd), median(theirs), 100);
+        line("  the same after another lane edited one", median(afterEdit), median(theirs), 100);
     }
     sqlite3_finalize(list);
 
@@ -439,8 +445,8 @@ int main(int argc, char** argv)
         check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
         theirsDelete.push_back(msSince(t));
     }
-    line("delete a customer with 10,000 ledger rows", median(oursDelete), median(theirsDelete), "2000 ms, ratio 2");
-    line("  the same with the packs after it", median(oursWithPacks), median(theirsDelete), "2000 ms");
+    line("delete a customer with 10,000 ledger rows", median(oursDelete), median(theirsDelete), 2000, 2);
+    line("  the same with the packs after it", median(oursWithPacks), median(theirsDelete), 2000);
     sqlite3_close(db);
-    return 0;
+    return bench::goalsExit();
 }

@@ -10,6 +10,7 @@
 // whether ours stays within 200 ms.
 //
 //   discount_set_bench [items] [rounds]
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "platform/Paths.h"
@@ -235,6 +236,7 @@ int main(int argc, char** argv)
     const double o = median(ours), n = median(native);
     std::printf("set of %d members: ours %.1f ms, SQLite (one transaction, synchronous=FULL) %.1f ms, ratio %.2f\n",
                 kMembers, o, n, n > 0 ? o / n : 0);
-    std::printf("within 200 ms: %s; ratio at most 2: %s\n", o <= 200 ? "yes" : "no", n > 0 && o / n <= 2 ? "yes" : "no");
-    return 0;
+    std::printf("within 200 ms: %s; ratio at most 2: %s\n", bench::goal(o <= 200) ? "yes" : "no",
+                bench::goal(n > 0 && o / n <= 2) ? "yes" : "no");
+    return bench::goalsExit();
 }

@@ -301,6 +301,7 @@ int main(int argc, char** argv)
     std::printf("review screen (first %d rows of %d dockets): %.1f ms; native SQLite %.2f ms\n", reviewRows, kDockets,
                 r1, r2);
     std::printf("ratio ours/native: held %.1f, review %.1f\n", h1 / h2, r1 / r2);
-    std::printf("first rows within 200 ms: held %s, review %s\n", h1 <= 200 ? "yes" : "NO", r1 <= 200 ? "yes" : "NO");
-    return 0;
+    std::printf("first rows within 200 ms: held %s, review %s\n", bench::goal(h1 <= 200) ? "yes" : "NO",
+                bench::goal(r1 <= 200) ? "yes" : "NO");
+    return bench::goalsExit();
 }

@@ -267,10 +267,11 @@ int main(int argc, char** argv)
         const double ratio = double(std::max<qint64>(waiting, 1)) / double(std::max<qint64>(idle, 1));
         std::printf("%s, %lld s: longest stall idle %lld ms, waiting %lld ms, ratio %.2f; "
                     "no stall above 50 ms: %s; ratio at most 1.5: %s\n",
-                    what, ms / 1000, idle, waiting, ratio, waiting <= 50 ? "yes" : "NO", ratio <= 1.5 ? "yes" : "NO");
+                    what, ms / 1000, idle, waiting, ratio, bench::goal(waiting <= 50) ? "yes" : "NO",
+                    bench::goal(ratio <= 1.5) ? "yes" : "NO");
     };
     report("EFTPOS waits on the network providers (DPS, NZ EFTPOS, NITRO, SmartLink, SmartConnect)", network);
     report("EFTPOS waits on the serial terminals (TwoWay, TwoWay iCT, Wolfstrike, VXLink)", serialWaits);
     std::printf("results while silent: %d\n", results);
-    return bench::benchGoal(network <= 50 && serialWaits <= 50) && results == 0 ? 0 : 1;
+    return !bench::goalMissed() && results == 0 ? 0 : 1;
 }

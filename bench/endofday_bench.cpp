@@ -403,5 +403,9 @@ int main(int argc, char** argv)
     std::printf("Audit preparation: ours %.1f ms, native SQLite %.1f ms, ratio %.2f (goal: within 2000 ms)\n", ao,
                 an, ao / an);
     std::printf("(checksum %.0f)\n", total);
-    return bench::benchGoal(ro <= 2000 && ao <= 2000 && dOurs <= 2000 && cOurs <= 2000) ? 0 : 1;
+    bench::goal(dOurs <= 2000 && dOurs <= 1.5 * dNative);
+    bench::goal(cOurs <= 2000 && cOurs <= 1.5 * cNative);
+    bench::goal(ro <= 2000 && ao <= 2000);
+    std::printf("goals: %s\n", bench::goalMissed() ? "MISSED" : "met");
+    return bench::goalsExit();
 }

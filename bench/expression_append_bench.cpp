@@ -7,6 +7,7 @@
 // row.
 //
 //   expression_append_bench [ROWS]      (100,000 unless given)
+#include "bench_smoke.h"
 #include "data/DataError.h"
 #include "data/Table.h"
 #include "data/cdx/CdxFile.h"
@@ -96,8 +97,9 @@ int main(int argc, char** argv)
         const bool complete = entriesOf(folder, "Plain", 3) == want && entriesOf(folder, "Expr", 3) == want;
         std::printf("rows %d  plain field tags %.2f s  expression tags %.2f s  every tag complete: %s\n", rows,
                     plainTime, exprTime, complete ? "yes" : "NO");
-        std::printf("append ratio (expression tags / plain field tags): %.2f  (goal <= 1.5)\n", exprTime / plainTime);
-        return complete ? 0 : 1;
+        std::printf("append ratio (expression tags / plain field tags): %.2f  (goal <= 1.5: %s)\n", exprTime / plainTime,
+                    bench::goal(exprTime <= 1.5 * plainTime) ? "met" : "MISSED");
+        return complete && !bench::goalMissed() ? 0 : 1;
     } catch (const DataError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -13,6 +13,7 @@
 // Prints the medians and the ratio ours/SQLite; the goal is at most 2.
 //
 //   housekeeping_bench [rounds] [dockets]
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -219,6 +220,7 @@ int main(int argc, char** argv)
     std::printf("copy of %d dockets, %d lines, %d payment rows: ours %.2f s, sqlite INSERT...SELECT %.2f s "
                 "(medians of %d)  rows complete: %s\n",
                 dockets, dockets * kLinesPerDocket, dockets, o, s, rounds, complete ? "yes" : "NO");
-    std::printf("housekeeping copy ratio (ours / sqlite): %.2f  (goal: at most 2)\n", o / s);
-    return complete ? 0 : 1;
+    std::printf("housekeeping copy ratio (ours / sqlite): %.2f  (goal: at most 2: %s)\n", o / s,
+                bench::goal(o <= 2 * s) ? "met" : "MISSED");
+    return complete && !bench::goalMissed() ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 // the syncs cost on the machine.
 //
 //   item_editor_bench [items] [saves]
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -247,13 +248,13 @@ int main(int argc, char** argv)
     std::printf("native SQLite update without syncs (synchronous=OFF): median %.2f ms\n", median(nativeNoSync));
     std::printf("Save of an edited item, %d saves among %d items: median ours %.2f ms, native SQLite %.2f ms,"
                 " ratio %.2f (target <= 1.50); within 50 ms: %s\n",
-                saves, rows, s, sn, s / sn, s <= 50 ? "yes" : "no");
+                saves, rows, s, sn, s / sn,                bench::goal(s <= 50) ? "yes" : "no");
     std::printf("Add with its duplicate-code test, %d adds: median ours %.2f ms, native SQLite %.2f ms,"
                 " ratio %.2f (target <= 1.50); within 50 ms: %s\n",
-                saves, a, an, a / an, a <= 50 ? "yes" : "no");
+                saves, a, an, a / an,                bench::goal(a <= 50) ? "yes" : "no");
     const double js = median(journalSave), ja = median(journalAdd);
     std::printf("against SQLite's default rollback journal (synchronous=FULL): update %.2f ms, ratio %.2f;"
                 " insert %.2f ms, ratio %.2f\n",
                 js, s / js, ja, a / ja);
-    return failures == 0 ? 0 : 1;
+    return failures == 0 && !bench::goalMissed() ? 0 : 1;
 }

@@ -183,10 +183,15 @@ int readJobRows(sqlite3_stmt* s, const std::vector<int>& columns)
     return rows;
 }
 
-void jobLine(const char* what, double ours, double theirs, const char* goal)
+// One figure beside SQLite's, with its goal: within limitMs and, when
+// ratio is given, at most that ratio to SQLite's.
+void jobLine(const char* what, double ours, double theirs, double limitMs, double ratio = 0)
 {
-    std::printf("%-52s ours %9.2f ms   sqlite %9.2f ms   ratio %5.2f   (goal: %s)\n", what, ours, theirs,
-                ours / theirs, goal);
+    const bool met = ours <= limitMs && (ratio <= 0 || ours <= ratio * theirs);
+    const std::string goal = ratio > 0 ? std::to_string(int(limitMs)) + " ms, ratio " + QString::number(ratio).toStdString()
+                                       : std::to_string(int(limitMs)) + " ms";
+    std::printf("%-52s ours %9.2f ms   sqlite %9.2f ms   ratio %5.2f   (goal: %s: %s)\n", what, ours, theirs,
+                ours / theirs, goal.c_str(), bench::goal(met) ? "met" : "MISSED");
 }
 
 // Messages would wait for a click: the benchmark prints them instead.
@@ -319,9 +324,9 @@ int main(int argc, char** argv)
         }
     }
     sqlite3_finalize(search);
-    jobLine("bar-code search as typed (200,000 jobs)", median(oursTyped), median(theirs), "100 ms, ratio 2");
-    jobLine("  the first search after the list opens", median(oursFirst), median(theirs), "50 ms");
-    jobLine("  the same in the program's first list", median(oursVeryFirst), median(theirs), "50 ms");
+    jobLine("bar-code search as typed (200,000 jobs)", median(oursTyped), median(theirs), 100, 2);
+    jobLine("  the first search after the list opens", median(oursFirst), median(theirs), 50);
+    jobLine("  the same in the program's first list", median(oursVeryFirst), median(theirs), 50);
     std::printf("first search in the program's first list: %.0f ms (goal: 50 ms)\n", median(oursVeryFirst));
     bool allMet = bench::benchGoal(median(oursVeryFirst) <= 50);
     allMet = bench::benchGoal(median(oursFirst) <= 50) && allMet;
@@ -405,9 +410,9 @@ int main(int argc, char** argv)
     sqlite3_finalize(customer);
     sqlite3_finalize(jobsOf);
     sqlite3_finalize(link);
-    jobLine("open the job card screen on a customer", median(oursOpen), median(theirsOpen), "100 ms, ratio 2");
-    jobLine("  move to another customer's jobs", median(oursMove), median(theirsMove), "100 ms, ratio 2");
+    jobLine("open the job card screen on a customer", median(oursOpen), median(theirsOpen), 100, 2);
+    jobLine("  move to another customer's jobs", median(oursMove), median(theirsMove), 100, 2);
     sqlite3_close(db);
     platform::setDialogs(nullptr);
-    return allMet ? 0 : 1;
+    return allMet && !bench::goalMissed() ? 0 : 1;
 }

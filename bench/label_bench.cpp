@@ -10,6 +10,7 @@
 // take at most 5 s.
 //
 //   label_bench [labels per family] [queued rows] [runs]
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -314,7 +315,7 @@ int main(int argc, char** argv)
         allWithin = allWithin && within;
         worst = std::max(worst, o / d);
         std::printf("%-34s %12.0f %12.0f %8.2f %10s   (PDF bytes %lld / %lld)\n", name, o, d, o / d,
-                    within ? "yes" : "NO", static_cast<long long>(bytesOurs / runs),
+                    bench::goal(within) ? "yes" : "NO", static_cast<long long>(bytesOurs / runs),
                     static_cast<long long>(bytesDirect / runs));
     }
 
@@ -350,7 +351,7 @@ int main(int argc, char** argv)
     worst = std::max(worst, o / d);
     std::printf("%-34s %12.0f %12.0f %8.2f   (%d pages of %zu queued rows)\n", "A4 sheet from the queue", o, d, o / d,
                 pages, rowItems.size());
-    std::printf("\nworst ratio %.2f (goal at most 1.5); 1,000 labels within 5 s: %s\n", worst,
-                allWithin ? "yes" : "NO");
-    return 0;
+    std::printf("\nworst ratio %.2f (goal at most 1.5: %s); 1,000 labels within 5 s: %s\n", worst,
+                bench::goal(worst <= 1.5) ? "met" : "MISSED", allWithin ? "yes" : "NO");
+    return bench::goalsExit();
 }

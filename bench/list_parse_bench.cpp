@@ -13,6 +13,7 @@
 // Run it from a release build, pinned to one core:
 //
 //   taskset -c 2 list_parse_bench [lines]
+#include "bench_smoke.h"
 #include "pricelists/LineCursor.h"
 #include "pricelists/ListRows.h"
 
@@ -119,10 +120,10 @@ int main(int argc, char** argv)
 
         const double ratio = ours / baseline;
         const bool met = ratio <= 3.0 && ours <= 4.0;
-        allMet = allMet && met;
+        allMet = bench::goal(met) && allMet;
         std::printf("%-16s %10.3f %10.3f %7.2f  %s  (%d rows, %d refused, %lld fields)\n", f.fixture, ours, baseline,
                     ratio, met ? "met" : "NOT MET", rows, problems, static_cast<long long>(fields));
     }
     std::printf("%s\n", allMet ? "every format meets its goals" : "some format misses its goals");
-    return 0;
+    return bench::goalsExit();
 }

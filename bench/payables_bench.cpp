@@ -12,6 +12,7 @@
 // screen opened with its widgets, offscreen).  Run it pinned:
 //
 //   taskset -c 6,7 payables_bench [invoices] [lines per invoice] [payments] [screen openings]
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -343,14 +344,14 @@ int main(int argc, char** argv)
     std::printf("all-suppliers report: %zu invoices listed, %d pages; rows read %.3f s (SQLite %.3f s, ratio %.2f);"
                 " with layout %.3f s; within 3 s: %s\n",
                 listed, int(pages.pages.size()), readOurs, reportSql, readOurs / reportSql, reportOurs,
-                reportOurs <= 3 ? "yes" : "no");
+                bench::goal(reportOurs <= 3) ? "yes" : "no");
     std::printf("charges screen on 5,000 invoices: %zu invoices, %zu lines; %.1f ms; SQLite %.1f ms; ratio %.2f;"
                 " within 300 ms: %s\n",
                 listed5000, lines5000, screenOurs * 1000, screenSql * 1000, screenOurs / screenSql,
-                screenOurs <= 0.3 ? "yes" : "no");
+                bench::goal(screenOurs <= 0.3) ? "yes" : "no");
     std::printf("charges screen opened with its widgets: %.1f ms (median of %d); within 300 ms: %s\n",
-                wholeScreen * 1000, screenRuns, wholeScreen <= 0.3 ? "yes" : "no");
+                wholeScreen * 1000, screenRuns, bench::goal(wholeScreen <= 0.3) ? "yes" : "no");
     std::printf("(screen, median of %d: GST state %.1f ms, invoice list %.1f ms; checksum %.0f)\n", screenRuns,
                 gstPart * 1000, listPart * 1000, sink);
-    return 0;
+    return bench::goalsExit();
 }

@@ -7,6 +7,7 @@
 // ratio (ours / baseline) and whether ours stays within 10 s.
 //
 //   taskset -c 2,3 price_change_bench [items of company 1] [items of company 2]
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "stock/PriceChange.h"
@@ -98,6 +99,6 @@ int main(int argc, char** argv)
     std::printf("percentage change over %d items of one company (%d of another): ours %.0f ms, native SQLite"
                 " %.0f ms, ratio %.2f (target <= 2.00)\n",
                 rows1, rows2, ours, native, ours / native);
-    std::printf("within 10 s: %s\n", ours <= 10000 ? "yes" : "no");
-    return 0;
+    std::printf("within 10 s: %s\n", bench::goal(ours <= 10000) ? "yes" : "no");
+    return bench::goalsExit();
 }

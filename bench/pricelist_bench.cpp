@@ -23,6 +23,7 @@
 //
 // Each side of the load and update runs in a process of its own, forked from
 // the same state after the files are made.
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/DataFolder.h"
 #include "platform/CodePage.h"
@@ -361,7 +362,7 @@ int main(int argc, char** argv)
     const double streamExport = secondsSince(t0);
 
     std::printf("load of %d rows:     ours %.2f s, SQLite %.2f s, ratio %.2f (goal: within 20 s: %s)\n", rows,
-                ourLoad, sqlLoad, ourLoad / sqlLoad, ourLoad <= 20 ? "yes" : "no");
+                ourLoad, sqlLoad, ourLoad / sqlLoad, bench::goal(ourLoad <= 20) ? "yes" : "no");
     std::printf("update of %d rows:   ours %.2f s, SQLite %.2f s, ratio %.2f\n", rows, ourUpdate, sqlUpdate,
                 ourUpdate / sqlUpdate);
     std::printf("SQLite with an index on each of the item table's eight tagged columns: load %.2f s (ours / it "
@@ -373,5 +374,5 @@ int main(int argc, char** argv)
                 (ourLoad - read) / (taggedLoad - read));
     std::printf("export of %d items: ours %.2f s, QTextStream %.2f s, ratio %.2f\n", exportRows, ourExport,
                 streamExport, ourExport / streamExport);
-    return 0;
+    return bench::goalsExit();
 }

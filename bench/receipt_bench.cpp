@@ -116,6 +116,6 @@ int main(int argc, char** argv)
     std::printf("30-line receipt laid out and written as PDF (%lld bytes): median %.2f ms\n", (long long)bytes, m1);
     std::printf("same receipt as plain text lines (%lld characters): median %.4f ms\n", (long long)chars, m2);
     std::printf("ratio laid out / plain text: %.1f\n", m2 > 0 ? m1 / m2 : 0.0);
-    std::printf("goal: laid-out receipt within 50 ms: %s\n", m1 <= 50 ? "met" : "NOT met");
-    return 0;
+    std::printf("goal: laid-out receipt within 50 ms: %s\n", bench::goal(m1 <= 50) ? "met" : "NOT met");
+    return bench::goalsExit();
 }

@@ -2,6 +2,7 @@
 // Shared parts of the stock benchmarks: timing, quiet dialogs, and the
 // native SQLite twin of the item table (every column of MATERIALS, an
 // index on each tagged column) that the baselines run their statements on.
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -190,7 +191,7 @@ struct Keystrokes {
         std::printf("%s, %zu keystrokes over %d %s: median ours %.1f ms, native SQLite %.1f ms, ratio %.2f"
                     " (target <= 1.50)\n",
                     what, ours.size(), rows, of, a, b, a / b);
-        std::printf("slowest keystroke %.1f ms; each within 100 ms: %s\n", slowest, slowest <= 100 ? "yes" : "no");
+        std::printf("slowest keystroke %.1f ms; each within 100 ms: %s\n", slowest, bench::goal(slowest <= 100) ? "yes" : "no");
         costs.print(what);
     }
 };

@@ -8,6 +8,7 @@
 // and totalled the same way.  Prints the median of each and the ratio
 // ours / native.  Size: the docket lines on the command line (the others
 // follow in the same proportion).
+#include "bench_smoke.h"
 #include "data/BulkAppend.h"
 #include "data/RecordLayout.h"
 #include "data/cdx/CdxTableIndex.h"
@@ -260,9 +261,10 @@ int main(int argc, char** argv)
                             : "  (MISMATCH)");
     }
     std::printf("stock card summaries over a year: ours %.1f ms, native SQLite %.1f ms, ratio %.2f"
-                " (goal: within 300 ms, ratio <= 2)\n",
-                median(ours), median(native), median(ours) / median(native));
+                " (goal: within 300 ms, ratio <= 2: %s)\n",
+                median(ours), median(native), median(ours) / median(native),
+                bench::goal(median(ours) <= 300 && median(ours) <= 2 * median(native)) ? "met" : "MISSED");
     sqlite3_close(db);
     platform::setDialogs(nullptr);
-    return 0;
+    return bench::goalsExit();
 }

@@ -9,6 +9,7 @@
 // 100 ms.
 //
 //   stock_hub_bench [items of company 1] [items of company 2] [searches]
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -229,7 +230,8 @@ int main(int argc, char** argv)
     const double o = median(open), f = median(form), no = median(nativeOpens);
     std::printf("opening the hub on %d items: model %.0f ms, form drawn offscreen %.0f ms; native SQLite %.0f ms\n",
                 listed, o, f, no);
-    std::printf("  ratio model/native %.2f (target <= 1.50); form within 1 s: %s\n", o / no, f <= 1000 ? "yes" : "no");
+    std::printf("  ratio model/native %.2f (target <= 1.50); form within 1 s: %s\n", o / no,
+                bench::goal(f <= 1000) ? "yes" : "no");
     bool within = true;
     for (const Search& s : kinds) {
         const double a = median(s.ours), b = median(s.theirs);
@@ -238,6 +240,6 @@ int main(int argc, char** argv)
                     a / b);
     }
     std::printf("searches that moved the grid: %d of %d; each search within 100 ms: %s\n", found,
-                int(std::size(kinds)) * searches, within ? "yes" : "no");
-    return 0;
+                int(std::size(kinds)) * searches, bench::goal(within) ? "yes" : "no");
+    return bench::goalsExit();
 }

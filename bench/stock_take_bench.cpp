@@ -23,6 +23,7 @@
 // the update each stay within 10 s.  Run it pinned to two cores:
 //
 //   taskset -c 2,3 stock_take_bench [items of company 1] [items of company 2] [raises per lane]
+#include "bench_smoke.h"
 #include "data/Table.h"
 #include "data/catalogue/Catalogue.h"
 #include "data/catalogue/DataFolder.h"
@@ -416,10 +417,14 @@ int main(int argc, char** argv)
     std::printf("counter: %d lanes x %d raises  table %.3f s (every number once: %s)  sqlite %.3f s (%s)\n", kLanes,
                 raises, ours.seconds, ours.distinct ? "yes" : "NO", native.seconds, native.distinct ? "yes" : "NO");
 
-    std::printf("load ratio (table / sqlite): %.2f   update ratio: %.2f   counter ratio: %.2f   (goal: at most 2)\n",
-                ourLoad / nativeLoad, ourUpdate / nativeUpdate, ours.seconds / native.seconds);
+    std::printf("load ratio (table / sqlite): %.2f   update ratio: %.2f   counter ratio: %.2f   (goal: at most 2: %s)\n",
+                ourLoad / nativeLoad, ourUpdate / nativeUpdate, ours.seconds / native.seconds,
+                bench::goal(ourLoad <= 2 * nativeLoad && ourUpdate <= 2 * nativeUpdate
+                            && ours.seconds <= 2 * native.seconds)
+                    ? "met"
+                    : "MISSED");
     std::printf("load within 10 s: %s   update within 10 s: %s   same rows and stock as sqlite: %s\n",
-                ourLoad <= 10 ? "yes" : "NO", ourUpdate <= 10 ? "yes" : "NO", sameRows && sameStock ? "yes" : "NO");
+                bench::goal(ourLoad <= 10) ? "yes" : "NO", bench::goal(ourUpdate <= 10) ? "yes" : "NO", sameRows && sameStock ? "yes" : "NO");
     platform::setDialogs(nullptr);
-    return sameRows && sameStock && ours.distinct && native.distinct ? 0 : 1;
+    return sameRows && sameStock && ours.distinct && native.distinct && !bench::goalMissed() ? 0 : 1;
 }

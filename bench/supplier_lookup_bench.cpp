@@ -184,5 +184,5 @@ int main(int argc, char** argv)
             }
     platform::setDialogs(nullptr);
     k.print("supplier lookup", rows1, "suppliers");
-    return 0;
+    return bench::goalsExit();
 }

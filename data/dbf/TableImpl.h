@@ -306,7 +306,7 @@ struct Table::Impl {
     // Before a memo value is written: the block it must go at or past, so
     // that no row names the blocks it takes whatever the memo-end note says
     // (lookAtMemoRows, once for a run of opens with no cut between: see
-    // Table.cpp).
+    // TableMemoMends.cpp).
     uint32_t memoFloor();
     // Whether another open of the table holds the vouch lock (its look
     // found every row sound).
