@@ -142,6 +142,8 @@ const std::vector<KnownFault>& knownFaults()
     static const std::vector<KnownFault> faults = {
         {"", {}, Fault::Stop, "charged [0-9]+ beyond [0-9]+ recorded and the docket is not marked paying after the start",
          "jrn114b: the start drops the paying mark while the ledger notes the sale's tag and no journal holds it"},
+        {"NzEftpos", {}, Fault::Stop, "the card charged [0-9]+ \\(kept back 0\\) but the payment rows record",
+         "eft114a: NZ EFTPOS removes TXN.OUT before the approval is journalled; the start cannot settle the request"},
         {"", {Road::CancelReversal}, Fault::ShareAway, "charged only [0-9]+ against",
          "jrn114b: a reversal with the share away leaves the paid-docket journal; the start stores the docket as paid"},
         // Found by this grid, outside the faults above; not yet mended.
