@@ -121,8 +121,7 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
         return;
     }
     if (r >= cacheFirst && r < cacheFirst + cacheCount) {
-        // Rows read ahead are good until another lane changes a row.
-        if (!shared() || (headerMap && changeMark() == cacheMark)) {
+        if (cacheCurrent()) {
             std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
             return;
         }
@@ -156,8 +155,10 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
             + " lies past the end of the file.");
     }
     std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
-    if (shared() && !headerMap)
-        cacheCount = 0;   // without the change mark nothing is kept
+    // Without the change mark, or without stamps that a later write is sure
+    // to move, nothing is kept: the next row is read from the file.
+    if (shared() && !(headerMap && cacheStamp))
+        cacheCount = 0;
 }
 
 void Table::Impl::readFresh(uint32_t r, uint8_t* dst)
