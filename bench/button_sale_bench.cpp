@@ -6,6 +6,7 @@
 // code field in automatic entry (the path of scan_lookup_bench), in the
 // same run, dockets of 20 lines for both.  Prints the medians, their ratio
 // (goal: at most 1.2) and whether a press stays within 20 ms.
+#include "bench_smoke.h"
 #include "counter_bench_common.h"
 #include "pos/TouchButtonTables.h"
 #include "pos/forms/SaleScreen.h"
