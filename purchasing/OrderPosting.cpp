@@ -45,6 +45,7 @@ struct HeldItem {
     double oldBuy = 0;
     double oldRetail = 0;
     QString uid;             // ITEMUID: the row's own identity (minted at the lock when it had none)
+    QString code;            // MATCODE of the row
 };
 
 ItemStock stockOfRow(const Table& t)
@@ -160,13 +161,33 @@ struct OrderPosting::Tables {
         return line;
     }
 
-    // Locks the item row by its key and reads it again.
-    void lockItem(HeldItem& h, const QString& key)
+    // Goes to the row holding the key and, when uid is given, that
+    // identity: rows of one key are told apart by it (a deleted item
+    // recalled by another program after a new one was made under its code).
+    bool seekItemRow(const QString& key, const QString& uid)
     {
         Table& it = items();
         if (key.isEmpty() || !it.seek({key}))
+            return false;
+        const int uidColumn = it.fieldIndex(kItemUidColumn);
+        if (uid.isEmpty() || uidColumn < 0)
+            return true;
+        const int keyColumn = it.fieldIndex(QStringLiteral("MATCODECOY"));
+        for (; !it.eof() && it.field(keyColumn).asString().trimmed() == key; it.next())
+            if (it.field(uidColumn).asString().trimmed() == uid)
+                return true;
+        return false;
+    }
+
+    // Locks the item row by its key (and identity, when given) and reads it
+    // again.
+    void lockItem(HeldItem& h, const QString& key, const QString& uid = {})
+    {
+        Table& it = items();
+        if (!seekItemRow(key, uid))
             throw data::DataError("The item " + key.toStdString() + " is no longer in the item table.");
         it.edit();
+        h.code = it.field(QStringLiteral("MATCODE")).asString().trimmed();
         h.held = true;
         h.key = key;
         h.recNo = it.recNo();
@@ -193,6 +214,14 @@ struct OrderPosting::Tables {
         line.itemUid = h.uid;
         line.itemKey = h.key;
         Table& l = lines();
+        // The item's own code too, as this build stores it: the bar code or
+        // supplier's code an earlier build kept may be given to another item,
+        // and a line whose code its item no longer answers is taken for one
+        // changed by a program that keeps no identity.
+        if (!h.code.isEmpty()) {
+            line.stockNo = h.code;
+            l.field(QStringLiteral("STOCKNO")).setString(h.code);
+        }
         if (const int i = l.fieldIndex(kItemUidColumn); i >= 0)
             l.field(i).setString(h.uid);
         if (const int i = l.fieldIndex(kLineItemKeyColumn); i >= 0)
@@ -204,7 +233,7 @@ struct OrderPosting::Tables {
     // The same for a step that moves the line's item: refused when the
     // item is gone or the code names no item or several, the line kept as
     // it is.
-    stock::StockItem requireItemOfLine(const OrderLine& line)
+    ItemOfLine requireItemOfLine(const OrderLine& line)
     {
         ItemOfLine found = itemOfLine(line);
         if (found.gone)
@@ -213,7 +242,13 @@ struct OrderPosting::Tables {
             throw OrderRefusal(lineItemsNamed(line.stockNo, found.named));
         if (!found.item)
             throw OrderRefusal(lineItemMissing(line.stockNo));
-        return std::move(*found.item);
+        return found;
+    }
+    // Locks the item of the line (requireItemOfLine).
+    void lockItemOfLine(HeldItem& h, const OrderLine& line)
+    {
+        const ItemOfLine found = requireItemOfLine(line);
+        lockItem(h, found.item->matCodeCoy, found.uid);
     }
 
     // Undoes what a posted item step wrote: a created item is deleted, an
@@ -226,7 +261,7 @@ struct OrderPosting::Tables {
         try {
             Table& it = items();
             cancelPending(it);
-            if (!it.seek({h.key}))
+            if (!seekItemRow(h.key, h.uid))
                 return QStringLiteral("The item %1 could not be found to take the change back.").arg(h.key);
             if (h.created) {
                 it.deleteRecord();
@@ -336,8 +371,10 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
         // on no item.
         Table& it = T.items();
         bool moved = false;
+        QString formerUid;   // the row the line was saved against, among others of its key
         if (!s.newLine) {
             const ItemOfLine former = T.itemOfLine(old);
+            formerUid = former.uid;
             const std::optional<stock::StockItem>& first = former.item;
             if (first)
                 moved = first->matCodeCoy != s.itemKey;
@@ -351,7 +388,7 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
                 throw OrderRefusal(former.ambiguous() ? lineItemsNamed(old.stockNo, former.named)
                                                       : lineItemMissing(old.stockNo));
             if (moved && first) {
-                T.lockItem(firstItem, first->matCodeCoy);
+                T.lockItem(firstItem, first->matCodeCoy, former.uid);
                 firstItem.after = afterLineDeleted(firstItem.before, old.lineUnits, old.ordProv);
                 writeStock(it, firstItem.after);
                 it.post();
@@ -373,7 +410,8 @@ PostingOutcome OrderPosting::saveLine(const LineSave& s)
             }
         };
         if (!s.itemKey.isEmpty()) {
-            T.lockItem(item, s.itemKey);
+            // A line kept on its item writes the row it was saved against.
+            T.lockItem(item, s.itemKey, moved ? QString() : formerUid);
             changeHeldItem();
         }
 
@@ -493,7 +531,7 @@ PostingOutcome removeOrderLine(OrderPosting::Tables& T, const OrderContext& ctx,
         // with that item.
         const ItemOfLine found = T.itemOfLine(line);
         if (!found.gone) {
-            T.lockItem(item, T.requireItemOfLine(line).matCodeCoy);
+            T.lockItemOfLine(item, line);
             item.after = afterLineDeleted(item.before, line.lineUnits, line.ordProv);
             writeStock(it, item.after);
             it.post();
@@ -607,7 +645,7 @@ FulfilmentOutcome OrderPosting::fulfilOrder()
                 T.lines().cancel();
                 continue;
             }
-            T.lockItem(item, T.requireItemOfLine(line).matCodeCoy);
+            T.lockItemOfLine(item, line);
             item.after = afterLineFulfilled(item.before, line.lineUnits, line.ordProv);
             writeStock(T.items(), item.after);
             T.keepItemOnLine(line, item);
@@ -661,7 +699,7 @@ PostingOutcome OrderPosting::setProvided(uint32_t lineRecNo, double provided)
             out.line = written;
             return out;
         }
-        T.lockItem(item, T.requireItemOfLine(line).matCodeCoy);
+        T.lockItemOfLine(item, line);
         item.after = afterProvidedChanged(item.before, line.lineUnits, provided, previous);
         writeStock(T.items(), item.after);
         T.keepItemOnLine(written, item);

@@ -248,6 +248,7 @@ ItemOfLine OrderItemFinder::itemOfSavedLine(const OrderLine& line) const
             if (code.isEmpty() || (item.matCode != code && item.barCode != code && item.busCode != code))
                 return itemOfLine(line.stockNo);
             out.item = std::move(item);
+            out.uid = uid;
             return out;
         }
     }

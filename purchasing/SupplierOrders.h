@@ -196,6 +196,9 @@ struct ItemOfLine {
     // was deleted (another item may hold its code since; it is not this
     // line's).  item and named are empty.
     bool gone = false;
+    // The identity item was found by (empty when found by its code): the
+    // row of item among any others holding its key.
+    QString uid;
     bool ambiguous() const { return named.size() > 1; }
 };
 

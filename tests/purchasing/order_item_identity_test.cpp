@@ -183,6 +183,103 @@ TEST(OrderItemIdentity, ALineOfAnEarlierBuildKeepsItsItemAfterItsFirstStep)
     EXPECT_EQ(s.stock("kiwi"), 1.0);
 }
 
+// The stock counters of every visible row of Materials.DBF holding the key,
+// in file order: {on hand, on order} each.
+std::vector<std::pair<double, double>> rowsOfKey(OrderShop& s, const QString& matCodeCoy)
+{
+    std::vector<std::pair<double, double>> out;
+    data::Table t;
+    t.open(s.shop.dataDir(), "Materials.DBF");
+    for (t.first(); !t.eof(); t.next())
+        if (t.field("MATCODECOY").asString().trimmed() == matCodeCoy)
+            out.emplace_back(t.field("NOITEMS").asFloat(), t.field("ITEMSTOCK").asFloat());
+    return out;
+}
+
+// Regression: a deleted WIDGET recalled by another program after a new
+// WIDGET was made under its code and ordered 4: two rows hold WIDGET-1, and
+// each step on the new WIDGET's line wrote the first row of the key (the
+// recalled one), not the row the line was saved against.
+TEST(OrderItemIdentity, AStepWritesTheRowTheLineWasSavedAgainstWhenTwoRowsHoldItsKey)
+{
+    using Rows = std::vector<std::pair<double, double>>;
+    struct Road {
+        const char* what;
+        std::function<bool(OrderShop&, uint32_t)> step;
+        Rows after;   // the recalled WIDGET, then the new one
+    };
+    const Road roads[] = {
+        {"All", [](OrderShop& s, uint32_t rec) { return OrderPosting(s.ctx).receiveAll(rec).ok; }, {{3, 2}, {4, 0}}},
+        {"Selected: 1 provided",
+         [](OrderShop& s, uint32_t rec) { return OrderPosting(s.ctx).setProvided(rec, 1).ok; },
+         {{3, 2}, {1, 3}}},
+        {"Fullfilled", [](OrderShop& s, uint32_t) { return OrderPosting(s.ctx).fulfilOrder().ok; }, {{3, 2}, {4, 0}}},
+        {"delete the line", [](OrderShop& s, uint32_t rec) { return OrderPosting(s.ctx).deleteLine(rec).ok; },
+         {{3, 2}, {0, 0}}},
+        {"edit: 6 ordered",
+         [](OrderShop& s, uint32_t) {
+             OrderLineEntry e(s.ctx, LineStatus::Edit, s.lines().at(0));
+             e.FormActivate();
+             e.orderedChanged("6");
+             return e.save() == OrderLineEntry::Saved;
+         },
+         {{3, 2}, {0, 6}}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        OrderShop s;   // WIDGET: 3 on hand, 2 on order
+        deleteItem(s, "WIDGET-1");
+        addLine(s, "WIDGET", "4");   // an unknown code: the line screen makes the new WIDGET
+        {
+            data::Table t;
+            t.open(s.shop.dataDir(), "Materials.DBF");
+            t.setShowDeleted(true);
+            ASSERT_TRUE(t.locate({"MATCODECOY"}, {"WIDGET-1"}));
+            ASSERT_TRUE(t.isDeleted());
+            t.recall();
+        }
+        ASSERT_EQ(rowsOfKey(s, "WIDGET-1"), (Rows{{3, 2}, {0, 4}}));
+        EXPECT_TRUE(road.step(s, s.lines().at(0).recNo)) << s.shop.dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(rowsOfKey(s, "WIDGET-1"), road.after);
+    }
+}
+
+// Regression: a line an earlier build keyed by WIDGET's bar code, given
+// WIDGET's identity by a first receipt; WIDGET then given a new bar code and
+// its old one given to kiwi.  The next step took the line's code for kiwi's
+// and booked the rest to kiwi, though the line knows its item.
+TEST(OrderItemIdentity, ALineOfAnEarlierBuildKeepsItsItemWhenItsBarCodeMoves)
+{
+    struct Road {
+        const char* what;
+        std::function<bool(OrderPosting&, uint32_t)> step;
+        double widgetOnHand;
+        double widgetOnOrder;
+    };
+    const Road roads[] = {
+        {"All", [](OrderPosting& p, uint32_t rec) { return p.receiveAll(rec).ok; }, 13, 2},
+        {"Fullfilled", [](OrderPosting& p, uint32_t) { return p.fulfilOrder().ok; }, 13, 2},
+        {"delete the line", [](OrderPosting& p, uint32_t rec) { return p.deleteLine(rec).ok; }, 7, 2},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        OrderShop s;   // WIDGET: 3 on hand, 2 on order, bar code 9411
+        s.addLine("9411", 10, 0, 20.0);
+        setItemColumn(s, "WIDGET-1", "ITEMSTOCK", 12.0);   // the line's 10 on order
+        ASSERT_TRUE(OrderPosting(s.ctx).setProvided(s.lines().at(0).recNo, 4).ok);
+        ASSERT_TRUE(s.lines().at(0).knowsItem());
+        ASSERT_EQ(s.stock("WIDGET"), 7.0);
+        setItemColumn(s, "WIDGET-1", "BARCODE", "9500");
+        setItemColumn(s, "kiwi-1", "BARCODE", "9411");
+        OrderPosting posting(s.ctx);
+        EXPECT_TRUE(road.step(posting, s.lines().at(0).recNo)) << s.shop.dialogs.texts().join("\n").toStdString();
+        EXPECT_EQ(s.stock("WIDGET"), road.widgetOnHand);
+        EXPECT_EQ(s.stock("WIDGET", "ITEMSTOCK"), road.widgetOnOrder);
+        EXPECT_EQ(s.stock("kiwi"), 1.0);
+        EXPECT_EQ(s.stock("kiwi", "ITEMSTOCK"), 0.0);
+    }
+}
+
 // Regression: a receipt on the line screen wrote the retail price saved on
 // the line at ordering over the item's price (a rise made since undone).
 TEST(OrderLineRetail, AReceiptWritesTheRetailPriceOnlyWhenTyped)
