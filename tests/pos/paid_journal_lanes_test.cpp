@@ -1247,3 +1247,56 @@ TEST(PaidJournal, ALateJournalNeverMovesADocketThatMovedOnSince)
 }
 
 } // namespace paid_journal_lanes_test
+
+namespace paid_journal_lanes_test {
+
+// Caught: a card approval journalled in the data folder alone (the lane's
+// own journal could not be written at the approval) and then reversed on
+// the terminal kept its paid-docket journal, never marked as reversing:
+// the journal objects that note the reversal and withdraw the sale read
+// the sale from the lane's journal, found none, and left the folder's.
+// The next lane to log on stored the docket as paid by the card paid back.
+TEST(PaidJournal, AReversedApprovalJournalledInTheDataFolderAloneIsNeverStored)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const QByteArray own = QFile::encodeName(SaleJournal(shop.programDir).path());
+    double slip = 0;
+    {
+        auto a = shop.openCounter();
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "4"));
+        slip = a->dCurrSlipNo;
+        // The lane's journal cannot be written while the terminal approves
+        // the card (it can again at once); the approval came after "Cancel"
+        // and the screen reverses it, the terminal paying it back: the
+        // screen closes unpaid (no result queued).
+        bool journalled = false;
+        bool markedWhileReversing = false;
+        ASSERT_EQ(::mkdir(own.constData(), 0700), 0);
+        shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+            r.approved(TenderResult{true, true, 10, 0, 0, 0});
+            ::rmdir(own.constData());
+            journalled = QFile::exists(paidDocketPath(shop.dataDir, 1, slip));
+            if (r.reversing)
+                r.reversing();
+            // While the reversal is with the terminal no lane stores it.
+            SaleRecords other(shop.dataDir, 1);
+            markedWhileReversing = !completePaidDocket(other, slip);
+        };
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        ASSERT_TRUE(journalled) << "the approval journalled in the data folder";
+        EXPECT_TRUE(markedWhileReversing) << "another lane could store the card being reversed";
+        EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty()) << "the reversed sale's journal was left";
+    }
+    // Lane B logs on, takes the docket and is paid once, in cash.
+    OtherLane laneB(shop, "laneB");
+    auto b = laneB.open();
+    laneBTakesAndPays(shop, *b, slip);
+    const DocketPaid paid = docketPaid(shop, slip);
+    EXPECT_EQ(paid.rows, 1);
+    EXPECT_EQ(paid.saleType, SaleType::Cash) << "stored as paid by a card paid back";
+    EXPECT_DOUBLE_EQ(paid.tendered, 10);
+    b->FormClose();
+}
+
+} // namespace paid_journal_lanes_test
