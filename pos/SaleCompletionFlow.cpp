@@ -370,7 +370,8 @@ void SaleCompletionFlow::hookApproval(TenderRequest& request, ApprovalHook& hook
     // folder's journal of it meanwhile (the lane's start settles it).
     request.reversing = [this, &hook] {
         if (hook.journalled)
-            SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).markReversing();
+            SaleJournal(platform::paths().programDir(), session_.records().dataFolder(), *hook.journalled)
+                .markReversing();
     };
 }
 
@@ -378,7 +379,7 @@ void SaleCompletionFlow::settleApproval(const TenderResult& result, const Approv
 {
     // An approval reversed or cancelled on the terminal paid nothing.
     if (!result.bAccept && hook.journalled)
-        SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).withdraw();
+        SaleJournal(platform::paths().programDir(), session_.records().dataFolder(), *hook.journalled).withdraw();
 }
 
 SaleBasis SaleCompletionFlow::readBasis(const QDate& day)

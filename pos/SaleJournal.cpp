@@ -588,6 +588,12 @@ SaleJournal::SaleJournal(QString programDir, QString dataFolder)
 {
 }
 
+SaleJournal::SaleJournal(QString programDir, QString dataFolder, const StoredSale& journalled)
+    : SaleJournal(std::move(programDir), std::move(dataFolder))
+{
+    sale_ = journalled;
+}
+
 void SaleJournal::write(const StoredSale& sale)
 {
     // Each written beside the journal, synced and renamed over it: a kill

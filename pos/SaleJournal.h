@@ -278,6 +278,10 @@ public:
     // dataFolder: where the docket's paid-docket journal is written too
     // (empty: the lane's journal alone).
     explicit SaleJournal(QString programDir, QString dataFolder = {});
+    // A journal of the sale this lane journalled at an approval (write):
+    // markReversing and withdraw find the sale by it, though the lane's own
+    // journal could not be written and the data folder's holds it alone.
+    SaleJournal(QString programDir, QString dataFolder, const StoredSale& journalled);
     QString path() const { return path_; }
     // Writes the journal whole and to disk (replacing any other), then the
     // docket's paid-docket journal; data::DataError when neither can be
