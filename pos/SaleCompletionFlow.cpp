@@ -369,9 +369,9 @@ void SaleCompletionFlow::hookApproval(TenderRequest& request, ApprovalHook& hook
     // A reversal of the approval journalled: no lane stores the data
     // folder's journal of it meanwhile (the lane's start settles it).
     request.reversing = [this, &hook] {
-        if (hook.journalled)
-            SaleJournal(platform::paths().programDir(), session_.records().dataFolder(), *hook.journalled)
-                .markReversing();
+        return !hook.journalled
+               || SaleJournal(platform::paths().programDir(), session_.records().dataFolder(), *hook.journalled)
+                      .markReversing();
     };
 }
 

@@ -723,22 +723,27 @@ void unstampWithdrawnSale(SaleRecords& records, const StoredSale& sale)
     });
 }
 
-void SaleJournal::markReversing()
+bool SaleJournal::markReversing()
 {
     if (dataFolder_.isEmpty())
-        return;
+        return true;
     try {
         const std::optional<StoredSale> sale = sale_ ? sale_ : read();
         if (!sale)
-            return;
+            return true;
         const QString shared = paidDocketPath(dataFolder_, sale->coyCode, sale->slipNo);
-        std::optional<QJsonObject> waiting = readJournalObject(shared);
+        // Read as every lane reads it: a folder away is "cannot tell",
+        // never "none".
+        std::optional<QJsonObject> waiting = readSharedJournal(shared);
         if (!waiting || waiting->value("paymentTag").toString() != paymentTag(*sale))
-            return;
+            return true;
         waiting->insert("reversing", true);
         data::writeJournalFile(shared, kMark, QJsonDocument(*waiting).toJson(QJsonDocument::Compact));
+        return true;
     } catch (const data::DataError&) {
-        // Left as it is: the lane's own start settles the reversal first.
+        // Unmarked, another lane would store the sale as paid while its
+        // card is paid back.
+        return false;
     }
 }
 

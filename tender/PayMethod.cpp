@@ -298,8 +298,7 @@ double PayMethodRules::ActivatePayForm(const QString& code)
     request.approved = [&](const pos::TenderResult& approved) { journalled = journalApproval(code, approved); };
     // Its reversal is noted on the journal before the terminal has it.
     request.reversing = [&] {
-        if (journalled)
-            pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder(), *journalled).markReversing();
+        return !journalled || pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder(), *journalled).markReversing();
     };
     const TenderOutcome out = runTender_ ? runTender_(request) : TenderOutcome{};
     if (journalled && !out.bAccept) {

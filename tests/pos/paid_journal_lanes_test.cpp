@@ -1299,4 +1299,50 @@ TEST(PaidJournal, AReversedApprovalJournalledInTheDataFolderAloneIsNeverStored)
     b->FormClose();
 }
 
+
+// Caught: an approval reversed while the data folder was away for a moment
+// from this lane alone was never marked as reversing, and its paid-docket
+// journal stayed (this lane noted the sale withdrawn, for its own start):
+// another lane, reaching the folder, stored the docket as paid by the card
+// the terminal paid back.  A reversal that cannot be noted where every lane
+// reads is not sent: the card payment stands and is stored, once.
+TEST(PaidJournal, AnApprovalWhoseReversalCannotBeNotedInTheDataFolderIsKeptAndStoredOnce)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const QString away = shop.dataDir + ".away";
+    double slip = 0;
+    bool reversalSent = true;
+    {
+        auto a = shop.openCounter();
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "4"));
+        slip = a->dCurrSlipNo;
+        // Approved after "Cancel" and journalled; the folder goes; the
+        // screen would reverse it: it closes paid when the counter refuses,
+        // unpaid (the terminal paying back) when it sends the reversal.
+        shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+            r.approved(TenderResult{true, true, 10, 0, 0, 0});
+            QDir().rename(shop.dataDir, away);
+            reversalSent = !r.reversing || r.reversing();
+            if (!reversalSent)
+                shop.fakes.tenders.tenderResults.push_back(TenderResult{true, true, 10, 0, 0, 0});
+        };
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        ASSERT_TRUE(QDir().rename(away, shop.dataDir));
+    }
+    EXPECT_FALSE(reversalSent) << "a reversal no other lane can tell of was sent";
+    // Lane B logs on before lane A starts again, then A starts again.
+    OtherLane laneB(shop, "laneB");
+    {
+        auto b = laneB.open();
+        b->FormClose();
+    }
+    completeSaleLeftInJournal(*shop.paths);
+    const DocketPaid paid = docketPaid(shop, slip);
+    EXPECT_EQ(paid.rows, reversalSent ? 0 : 1) << "the card charged and the sales stored differ";
+    EXPECT_EQ(paid.saleType, reversalSent ? QString() : SaleType::Eftpos);
+    EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty());
+    EXPECT_FALSE(QFile::exists(SaleJournal(shop.programDir).path()));
+}
+
 } // namespace paid_journal_lanes_test
