@@ -711,15 +711,23 @@ void SaleJournal::withdraw()
 
 void unstampWithdrawnSale(SaleRecords& records, const StoredSale& sale)
 {
-    if (!sale.headerBefore || !records.header(sale.slipNo))
+    if (!records.header(sale.slipNo))
         return;
     PaymentRow row = sale.payment;
     row.linkCode = paymentTag(sale);
     if (sale.tagged && hasTaggedPaymentRow(records, row, sale.paymentsBefore))
         return;
     editDocketHeader(records, sale.slipNo, [&](DocketHeader& h) {
-        h.saleType = sale.headerBefore->saleType;
-        h.tendered = sale.headerBefore->tendered;
+        if (sale.headerBefore) {
+            h.saleType = sale.headerBefore->saleType;
+            h.tendered = sale.headerBefore->tendered;
+        } else if (sale.paymentsBefore == 0 && h.saleType == sale.saleType
+                   && Money::cents(h.tendered) == Money::cents(sale.tendered)) {
+            // A journal of a build before keeps no header from before the
+            // stamp: a docket with no payment before this one had none.
+            h.saleType.clear();
+            h.tendered = 0;
+        }
     });
 }
 

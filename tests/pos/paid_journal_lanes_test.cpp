@@ -1345,4 +1345,45 @@ TEST(PaidJournal, AnApprovalWhoseReversalCannotBeNotedInTheDataFolderIsKeptAndSt
     EXPECT_FALSE(QFile::exists(SaleJournal(shop.programDir).path()));
 }
 
+
+// Caught: the journal of a build before (no header from before the
+// screen's stamp) of a sale whose card was reversed when the lane stopped
+// was withdrawn at the start, but its docket kept the stamp -- paid by
+// card, TENDERED the whole -- with no payment row: no lane asked for the
+// money again.
+TEST(PaidJournal, AReversedSaleOfAnEarlierBuildsJournalLeavesItsDocketUnpaid)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    ASSERT_NO_FATAL_FAILURE(laneKilledAtTheApproval(shop, slip, {}, [&](LaneChecks& checks, const TenderRequest& r) {
+        editDocketHeader(SaleRecords(shop.dataDir, 1), slip, [](DocketHeader& h) {
+            h.saleType = SaleType::Eftpos;
+            h.tendered = 10;
+        });
+        const payment::HeldRequestFile ledger(shop.programDir);
+        ledger.remove();
+        if (r.reversing)
+            r.reversing();
+        checks.expect(ledger.write(payment::HeldRequest::reversalOf(
+                          slip, 1000, QString::fromLatin1(payment::HeldRequest::kTwoWay))),
+                      "the reversal kept");
+    }));
+    // The lane's journal as a build before wrote it.
+    std::optional<StoredSale> left = SaleJournal(shop.programDir).read();
+    ASSERT_TRUE(left.has_value());
+    left->headerBefore.reset();
+    SaleJournal(shop.programDir).write(*left);
+    payment::HeldRequestFile(shop.programDir)
+        .noteResult(payment::HeldRequest::Result::Approved, QString::fromLatin1(payment::HeldRequest::kTwoWay));
+
+    platform::setPaths(shop.paths.get());
+    completeSaleLeftInJournal(*shop.paths);
+    const DocketPaid started = docketPaid(shop, slip);
+    EXPECT_EQ(started.rows, 0);
+    EXPECT_EQ(started.saleType, QString()) << "left stamped as paid by the card paid back";
+    EXPECT_DOUBLE_EQ(started.tendered, 0);
+    EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty());
+}
+
 } // namespace paid_journal_lanes_test
