@@ -1272,13 +1272,16 @@ TEST(PaidJournal, AReversedApprovalJournalledInTheDataFolderAloneIsNeverStored)
         // screen closes unpaid (no result queued).
         bool journalled = false;
         bool markedWhileReversing = false;
-        ASSERT_EQ(::mkdir(own.constData(), 0700), 0);
         shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+            ASSERT_TRUE(payment::HeldRequestFile(shop.programDir).write(cardRequestOf(slip, 1000)));
+            ASSERT_EQ(::mkdir(own.constData(), 0700), 0);
             r.approved(TenderResult{true, true, 10, 0, 0, 0});
             ::rmdir(own.constData());
             journalled = QFile::exists(paidDocketPath(shop.dataDir, 1, slip));
             if (r.reversing)
                 r.reversing();
+            // The screen lets the request go once the terminal paid it back.
+            payment::HeldRequestFile(shop.programDir).remove();
             // While the reversal is with the terminal no lane stores it.
             SaleRecords other(shop.dataDir, 1);
             markedWhileReversing = !completePaidDocket(other, slip);
