@@ -379,8 +379,9 @@ void SaleCompletionFlow::hookApproval(TenderRequest& request, ApprovalHook& hook
     // A reversal of the approval journalled: no lane stores the data
     // folder's journal of it meanwhile (the lane's start settles it).
     request.reversing = [this, &hook] {
-        if (hook.journalled)
-            SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).markReversing();
+        return !hook.journalled
+               || SaleJournal(platform::paths().programDir(), session_.records().dataFolder(), *hook.journalled)
+                      .markReversing();
     };
 }
 
@@ -388,7 +389,7 @@ void SaleCompletionFlow::settleApproval(const TenderResult& result, const Approv
 {
     // An approval reversed or cancelled on the terminal paid nothing.
     if (!result.bAccept && hook.journalled)
-        SaleJournal(platform::paths().programDir(), session_.records().dataFolder()).withdraw();
+        SaleJournal(platform::paths().programDir(), session_.records().dataFolder(), *hook.journalled).withdraw();
 }
 
 SaleBasis SaleCompletionFlow::readBasis(const QDate& day)

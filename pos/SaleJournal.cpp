@@ -616,6 +616,12 @@ SaleJournal::SaleJournal(QString programDir, QString dataFolder)
 {
 }
 
+SaleJournal::SaleJournal(QString programDir, QString dataFolder, const StoredSale& journalled)
+    : SaleJournal(std::move(programDir), std::move(dataFolder))
+{
+    sale_ = journalled;
+}
+
 void SaleJournal::write(const StoredSale& sale)
 {
     // Each written beside the journal, synced and renamed over it: a kill
@@ -733,34 +739,47 @@ void SaleJournal::withdraw()
 
 void unstampWithdrawnSale(SaleRecords& records, const StoredSale& sale)
 {
-    if (!sale.headerBefore || !records.header(sale.slipNo))
+    if (!records.header(sale.slipNo))
         return;
     PaymentRow row = sale.payment;
     row.linkCode = paymentTag(sale);
     if (sale.tagged && hasTaggedPaymentRow(records, row, sale.paymentsBefore))
         return;
     editDocketHeader(records, sale.slipNo, [&](DocketHeader& h) {
-        h.saleType = sale.headerBefore->saleType;
-        h.tendered = sale.headerBefore->tendered;
+        if (sale.headerBefore) {
+            h.saleType = sale.headerBefore->saleType;
+            h.tendered = sale.headerBefore->tendered;
+        } else if (sale.paymentsBefore == 0 && h.saleType == sale.saleType
+                   && Money::cents(h.tendered) == Money::cents(sale.tendered)) {
+            // A journal of a build before keeps no header from before the
+            // stamp: a docket with no payment before this one had none.
+            h.saleType.clear();
+            h.tendered = 0;
+        }
     });
 }
 
-void SaleJournal::markReversing()
+bool SaleJournal::markReversing()
 {
     if (dataFolder_.isEmpty())
-        return;
+        return true;
     try {
         const std::optional<StoredSale> sale = sale_ ? sale_ : read();
         if (!sale)
-            return;
+            return true;
         const QString shared = paidDocketPath(dataFolder_, sale->coyCode, sale->slipNo);
-        std::optional<QJsonObject> waiting = readJournalObject(shared);
+        // Read as every lane reads it: a folder away is "cannot tell",
+        // never "none".
+        std::optional<QJsonObject> waiting = readSharedJournal(shared);
         if (!waiting || waiting->value("paymentTag").toString() != paymentTag(*sale))
-            return;
+            return true;
         waiting->insert("reversing", true);
         data::writeJournalFile(shared, kMark, QJsonDocument(*waiting).toJson(QJsonDocument::Compact));
+        return true;
     } catch (const data::DataError&) {
-        // Left as it is: the lane's own start settles the reversal first.
+        // Unmarked, another lane would store the sale as paid while its
+        // card is paid back.
+        return false;
     }
 }
 

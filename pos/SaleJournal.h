@@ -287,6 +287,10 @@ public:
     // dataFolder: where the docket's paid-docket journal is written too
     // (empty: the lane's journal alone).
     explicit SaleJournal(QString programDir, QString dataFolder = {});
+    // A journal of the sale this lane journalled at an approval (write):
+    // markReversing and withdraw find the sale by it, though the lane's own
+    // journal could not be written and the data folder's holds it alone.
+    SaleJournal(QString programDir, QString dataFolder, const StoredSale& journalled);
     QString path() const { return path_; }
     // Writes the journal whole and to disk (replacing any other), then the
     // docket's paid-docket journal; data::DataError when neither can be
@@ -320,9 +324,13 @@ public:
     // terminal: the docket's paid-docket journal (while it is this sale's)
     // is written again saying so, and no other lane stores it
     // (completePaidDocket leaves it to this lane's start, which settles the
-    // reversal first: reversedBeforeTheStop).  One that cannot be written
-    // is left as it is.
-    void markReversing();
+    // reversal first: reversedBeforeTheStop).  False when the data folder
+    // cannot tell whether it holds one (away for a moment) or it cannot be
+    // written: another lane could store the sale while its card is paid
+    // back, so the reversal is not to be sent (the card payment stands and
+    // is stored).  True when marked, or when the folder holds no journal of
+    // this sale.
+    bool markReversing();
 
 private:
     QString path_;

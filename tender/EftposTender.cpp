@@ -801,9 +801,9 @@ void EftposTender::reverse()
     bReverseTran = true;
     bCancelling = false;
     trace(QStringLiteral("reverse %1").arg(f(cardCharged_)));
-    if (onReversing)
-        onReversing();
-    if (!provider_.tenderReverse()) {
+    // A reversal the counter could not note on the sale's journal is not
+    // sent: the card payment stands, and the sale is stored with it.
+    if ((onReversing && !onReversing()) || !provider_.tenderReverse()) {
         bReverseTran = false;
         keepPaidAndClose();
         return;

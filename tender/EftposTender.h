@@ -134,8 +134,9 @@ public:
     // journals the sale there, so a lane stopped before it stores the sale
     // completes it at its next start (pos/SaleJournal.h).
     std::function<void()> onApproved;
-    // Called before a reversal of an approval taken goes to the terminal.
-    std::function<void()> onReversing;
+    // Called before a reversal of an approval taken goes to the terminal;
+    // false: none is sent, the payment is kept.
+    std::function<bool()> onReversing;
 
     void FormActivate();
     void BitBtn3Click();        // "To pinpad"

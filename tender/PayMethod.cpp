@@ -245,7 +245,7 @@ double PayMethodRules::takeOutcome(const QString& code, const TenderOutcome& out
     return amount;
 }
 
-bool PayMethodRules::journalApproval(const QString& code, const pos::TenderResult& approved)
+std::optional<pos::StoredSale> PayMethodRules::journalApproval(const QString& code, const pos::TenderResult& approved)
 {
     // The sale as this screen goes on to store it with the card approved:
     // the card part is what the approval paid beside the other part.  The
@@ -265,13 +265,14 @@ bool PayMethodRules::journalApproval(const QString& code, const pos::TenderResul
     Label13 = f(amount);
     try {
         if (ctx_.programDir.isEmpty())
-            return false;
+            return std::nullopt;
+        const pos::StoredSale sale = composeSale();
         pos::SaleJournal journal(ctx_.programDir, ctx_.records.dataFolder());
-        pos::journalCardApproval(journal, ctx_.programDir, composeSale());
+        pos::journalCardApproval(journal, ctx_.programDir, sale);
+        return sale;
     } catch (const std::exception&) {
-        return false;   // stored, or said to fail, once the screen closes
+        return std::nullopt;   // stored, or said to fail, once the screen closes
     }
-    return true;
 }
 
 double PayMethodRules::ActivatePayForm(const QString& code)
@@ -292,18 +293,17 @@ double PayMethodRules::ActivatePayForm(const QString& code)
     // before the screen stamps the docket, as the sale screen's tender keys
     // do: a lane stopped before this screen stores the sale completes it at
     // its next start.  An approval reversed or cancelled paid nothing.
-    bool journalled = false;
+    std::optional<pos::StoredSale> journalled;
     basis_.open();
     request.approved = [&](const pos::TenderResult& approved) { journalled = journalApproval(code, approved); };
     // Its reversal is noted on the journal before the terminal has it.
     request.reversing = [&] {
-        if (journalled)
-            pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder()).markReversing();
+        return !journalled || pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder(), *journalled).markReversing();
     };
     const TenderOutcome out = runTender_ ? runTender_(request) : TenderOutcome{};
     if (journalled && !out.bAccept) {
         try {
-            pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder()).withdraw();
+            pos::SaleJournal(ctx_.programDir, ctx_.records.dataFolder(), *journalled).withdraw();
         } catch (const std::exception&) {
         }
     }

@@ -198,9 +198,10 @@ private:
     // A tender screen's outcome in the fields; the amount it tendered.
     double takeOutcome(const QString& code, const TenderOutcome& out);
     // The approval hook: the sale this screen stores, with the card just
-    // approved, journalled before the docket is stamped; false when it
-    // could not be (the screen's own store says so later).
-    bool journalApproval(const QString& code, const pos::TenderResult& approved);
+    // approved, journalled before the docket is stamped: the sale
+    // journalled, none when it could not be (the screen's own store says so
+    // later).
+    std::optional<pos::StoredSale> journalApproval(const QString& code, const pos::TenderResult& approved);
     // The sale as it is stored, from the fields as they stand; DataError
     // when the docket or float cannot be read.
     pos::StoredSale composeSale() const;

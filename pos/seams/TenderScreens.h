@@ -34,7 +34,9 @@ struct TenderRequest {
     // after "Cancel", a part the cashier asked to reverse) is about to be
     // reversed through the terminal, before the reversal is sent: the
     // counter notes it on the sale's journal (SaleJournal::markReversing).
-    std::function<void()> reversing;
+    // False: it could not, and the screen sends no reversal but keeps the
+    // payment (stored as paid).
+    std::function<bool()> reversing;
 };
 
 // Read after a tender screen closes.

@@ -529,7 +529,7 @@ TenderOutcome PaymentScreens::runTender(const pos::TenderRequest& request)
         };
     }
     if (request.reversing)
-        form.tender.onReversing = [&] { request.reversing(); };
+        form.tender.onReversing = [&] { return request.reversing(); };
     const shell::LaneSettings lane = shell::readSettingsFor(shell::SettingsReader::EftposTender, coy, paths);
     form.tender.settings = EftposLaneSettings::from(lane.values, lane.usedLaneCopy);
     platform::dialogs().runModal(form);

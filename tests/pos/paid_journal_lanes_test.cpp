@@ -1348,3 +1348,146 @@ TEST(PaidJournal, ALateJournalNeverMovesADocketThatMovedOnSince)
 }
 
 } // namespace paid_journal_lanes_test
+
+namespace paid_journal_lanes_test {
+
+// Caught: a card approval journalled in the data folder alone (the lane's
+// own journal could not be written at the approval) and then reversed on
+// the terminal kept its paid-docket journal, never marked as reversing:
+// the journal objects that note the reversal and withdraw the sale read
+// the sale from the lane's journal, found none, and left the folder's.
+// The next lane to log on stored the docket as paid by the card paid back.
+TEST(PaidJournal, AReversedApprovalJournalledInTheDataFolderAloneIsNeverStored)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const QByteArray own = QFile::encodeName(SaleJournal(shop.programDir).path());
+    double slip = 0;
+    {
+        auto a = shop.openCounter();
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "4"));
+        slip = a->dCurrSlipNo;
+        // The lane's journal cannot be written while the terminal approves
+        // the card (it can again at once); the approval came after "Cancel"
+        // and the screen reverses it, the terminal paying it back: the
+        // screen closes unpaid (no result queued).
+        bool journalled = false;
+        bool markedWhileReversing = false;
+        shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+            ASSERT_TRUE(payment::HeldRequestFile(shop.programDir).write(cardRequestOf(slip, 1000)));
+            ASSERT_EQ(::mkdir(own.constData(), 0700), 0);
+            r.approved(TenderResult{true, true, 10, 0, 0, 0});
+            ::rmdir(own.constData());
+            journalled = QFile::exists(paidDocketPath(shop.dataDir, 1, slip));
+            if (r.reversing)
+                r.reversing();
+            // The screen lets the request go once the terminal paid it back.
+            payment::HeldRequestFile(shop.programDir).remove();
+            // While the reversal is with the terminal no lane stores it.
+            SaleRecords other(shop.dataDir, 1);
+            markedWhileReversing = !completePaidDocket(other, slip);
+        };
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        ASSERT_TRUE(journalled) << "the approval journalled in the data folder";
+        EXPECT_TRUE(markedWhileReversing) << "another lane could store the card being reversed";
+        EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty()) << "the reversed sale's journal was left";
+    }
+    // Lane B logs on, takes the docket and is paid once, in cash.
+    OtherLane laneB(shop, "laneB");
+    auto b = laneB.open();
+    laneBTakesAndPays(shop, *b, slip);
+    const DocketPaid paid = docketPaid(shop, slip);
+    EXPECT_EQ(paid.rows, 1);
+    EXPECT_EQ(paid.saleType, SaleType::Cash) << "stored as paid by a card paid back";
+    EXPECT_DOUBLE_EQ(paid.tendered, 10);
+    b->FormClose();
+}
+
+
+// Caught: an approval reversed while the data folder was away for a moment
+// from this lane alone was never marked as reversing, and its paid-docket
+// journal stayed (this lane noted the sale withdrawn, for its own start):
+// another lane, reaching the folder, stored the docket as paid by the card
+// the terminal paid back.  A reversal that cannot be noted where every lane
+// reads is not sent: the card payment stands and is stored, once.
+TEST(PaidJournal, AnApprovalWhoseReversalCannotBeNotedInTheDataFolderIsKeptAndStoredOnce)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const QString away = shop.dataDir + ".away";
+    double slip = 0;
+    bool reversalSent = true;
+    {
+        auto a = shop.openCounter();
+        ASSERT_TRUE(sellAtCounter(*a, "PLAIN", "4"));
+        slip = a->dCurrSlipNo;
+        // Approved after "Cancel" and journalled; the folder goes; the
+        // screen would reverse it: it closes paid when the counter refuses,
+        // unpaid (the terminal paying back) when it sends the reversal.
+        shop.fakes.tenders.duringTender = [&](const TenderRequest& r) {
+            r.approved(TenderResult{true, true, 10, 0, 0, 0});
+            QDir().rename(shop.dataDir, away);
+            reversalSent = !r.reversing || r.reversing();
+            if (!reversalSent)
+                shop.fakes.tenders.tenderResults.push_back(TenderResult{true, true, 10, 0, 0, 0});
+        };
+        SaleCompletionFlow(*a).TenderKey(TenderCode::Eftpos);
+        ASSERT_TRUE(QDir().rename(away, shop.dataDir));
+    }
+    EXPECT_FALSE(reversalSent) << "a reversal no other lane can tell of was sent";
+    // Lane B logs on before lane A starts again, then A starts again.
+    OtherLane laneB(shop, "laneB");
+    {
+        auto b = laneB.open();
+        b->FormClose();
+    }
+    completeSaleLeftInJournal(*shop.paths);
+    const DocketPaid paid = docketPaid(shop, slip);
+    EXPECT_EQ(paid.rows, reversalSent ? 0 : 1) << "the card charged and the sales stored differ";
+    EXPECT_EQ(paid.saleType, reversalSent ? QString() : SaleType::Eftpos);
+    EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty());
+    EXPECT_FALSE(QFile::exists(SaleJournal(shop.programDir).path()));
+}
+
+
+// Caught: the journal of a build before (no header from before the
+// screen's stamp) of a sale whose card was reversed when the lane stopped
+// was withdrawn at the start, but its docket kept the stamp -- paid by
+// card, TENDERED the whole -- with no payment row: no lane asked for the
+// money again.
+TEST(PaidJournal, AReversedSaleOfAnEarlierBuildsJournalLeavesItsDocketUnpaid)
+{
+    ScopedFakePrinters printers;
+    FixtureShop shop{ShopOptions::noReceipt()};
+    const double slip = SaleRecords(shop.dataDir, 1).provisionalDocketNumber();
+    ASSERT_NO_FATAL_FAILURE(laneKilledAtTheApproval(shop, slip, {}, [&](LaneChecks& checks, const TenderRequest& r) {
+        editDocketHeader(SaleRecords(shop.dataDir, 1), slip, [](DocketHeader& h) {
+            h.saleType = SaleType::Eftpos;
+            h.tendered = 10;
+        });
+        const payment::HeldRequestFile ledger(shop.programDir);
+        ledger.remove();
+        if (r.reversing)
+            r.reversing();
+        checks.expect(ledger.write(payment::HeldRequest::reversalOf(
+                          slip, 1000, QString::fromLatin1(payment::HeldRequest::kTwoWay))),
+                      "the reversal kept");
+    }));
+    // The lane's journal as a build before wrote it.
+    std::optional<StoredSale> left = SaleJournal(shop.programDir).read();
+    ASSERT_TRUE(left.has_value());
+    left->headerBefore.reset();
+    SaleJournal(shop.programDir).write(*left);
+    payment::HeldRequestFile(shop.programDir)
+        .noteResult(payment::HeldRequest::Result::Approved, QString::fromLatin1(payment::HeldRequest::kTwoWay));
+
+    platform::setPaths(shop.paths.get());
+    completeSaleLeftInJournal(*shop.paths);
+    const DocketPaid started = docketPaid(shop, slip);
+    EXPECT_EQ(started.rows, 0);
+    EXPECT_EQ(started.saleType, QString()) << "left stamped as paid by the card paid back";
+    EXPECT_DOUBLE_EQ(started.tendered, 0);
+    EXPECT_TRUE(paidDocketsWaiting(shop.dataDir).empty());
+}
+
+} // namespace paid_journal_lanes_test

@@ -335,7 +335,10 @@ TEST(EftposTender, CancelAfterAPartWasApprovedNeverDropsIt)
         // The counter hears of a reversal before the terminal has it (it
         // notes it on the sale's journal).
         int heardFirst = 0;
-        s->onReversing = [&] { heardFirst += lane.provider.calls.contains("tenderReverse") ? 0 : 1; };
+        s->onReversing = [&] {
+            heardFirst += lane.provider.calls.contains("tenderReverse") ? 0 : 1;
+            return true;
+        };
         s->amounts.setText(1, "10");
         s->BitBtn3Click();
         lane.clock.advance(c.intervalMs);
@@ -396,7 +399,10 @@ TEST(EftposTender, CancelWithNothingPaid)
             lane.provider.reversalOffered = k.reversal;
             auto s = lane.screen(Tender::Eftpos, 10, k.eftProv);
             int heardFirst = 0;
-            s->onReversing = [&] { heardFirst += lane.provider.calls.contains("tenderReverse") ? 0 : 1; };
+            s->onReversing = [&] {
+                heardFirst += lane.provider.calls.contains("tenderReverse") ? 0 : 1;
+                return true;
+            };
             s->BitBtn3Click();
             s->Button13Click();
             ASSERT_FALSE(s->closed());
@@ -425,6 +431,42 @@ TEST(EftposTender, CancelWithNothingPaid)
         EXPECT_TRUE(s->closed());
         EXPECT_FALSE(s->amounts.bAccept);
         EXPECT_FALSE(s->amounts.bTranOk);
+    }
+}
+
+// Caught: an approval that came after "Cancel" was reversed though the
+// counter could not note the reversal on the sale's journal (the data
+// folder away for a moment): another lane then stored the sale as paid by
+// the card the terminal paid back.  No reversal is sent then; the payment
+// stands, said so, and is stored.
+TEST(EftposTender, CancelledApprovalIsKeptWhenTheCounterCannotNoteItsReversal)
+{
+    const struct {
+        const char* eftProv;
+        int intervalMs;
+    } kinds[] = {{"Payment Express", 1000}, {"NITRO", 1000}, {"NZEFTPOS", 150}};
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.eftProv);
+        CardLane lane;
+        lane.provider.reversalOffered = true;
+        auto s = lane.screen(Tender::Eftpos, 10, k.eftProv);
+        int asked = 0;
+        s->onReversing = [&] {
+            ++asked;
+            return false;
+        };
+        s->BitBtn3Click();
+        s->Button13Click();
+        ASSERT_FALSE(s->closed());
+        lane.provider.tenderSteps = {FakeEftposProvider::approve(10), FakeEftposProvider::reversalAnswer(true)};
+        lane.clock.advance(k.intervalMs);
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(lane.provider.calls.contains("tenderReverse")) << "a reversal no lane can tell of was sent";
+        EXPECT_TRUE(s->closed());
+        EXPECT_TRUE(s->amounts.bAccept);
+        EXPECT_TRUE(s->amounts.bTranOk);
+        EXPECT_DOUBLE_EQ(s->amounts.dAmtPaid, 10);
+        EXPECT_TRUE(lane.dialogs.texts().contains(EftposText::keptPaid(10)));
     }
 }
 
