@@ -110,7 +110,7 @@ std::optional<HeldRequest> heldFor(const HeldRequestFile& ledger, const Exchange
 // the two finds the result in its ledger at the next start, and a stop
 // before it finds the answer file.  True when the ledger holds that result
 // (or no request for the folder to note it in); false when it could not
-// be written.
+// be written, or another lane's claim names the request answered.
 bool noteInLedger(const HeldRequestFile& ledger, const ExchangeFolder& folder, const Answer& a)
 {
     if (a.type != 'e')
@@ -118,6 +118,9 @@ bool noteInLedger(const HeldRequestFile& ledger, const ExchangeFolder& folder, c
     std::optional<HeldRequest> r = heldFor(ledger, folder);
     if (!r || r->damaged)
         return true;
+    // Another lane's claim names the request answered: the answer is its.
+    if (claimedByAnother(folder, ledger.folder(), r))
+        return false;
     const HeldRequest::Result result =
         approvedCode(a.code) ? HeldRequest::Result::Approved : HeldRequest::Result::Declined;
     if (r->result == result)
@@ -239,11 +242,19 @@ bool NzEftposTender::settleEarlier()
     const HeldRequest held = *earlier_;
     if (held.damaged || held.provider != kProvider || held.exchange != folder_.path())
         return heldStopsSend();   // nothing here answers it
+    // Another lane's claim names what is in the folder: this request never
+    // reached it (its claim goes first), and nothing there is its.
+    const bool another = claimedByAnother(folder_, ledger_.folder(), held);
+    // The answer itself while its file is there (its code says what is
+    // printed); the result noted in the ledger once the file has gone.
+    std::optional<Answer> a;
+    if (!another)
+        a = readAnswer(folder_.read("TXN.OUT"));
+    if (a && a->type == 'e')
+        return settleAnswered(approvedCode(a->code), &*a);
     if (held.result != HeldRequest::Result::None)
         return settleAnswered(held.result == HeldRequest::Result::Approved, nullptr);
-    if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && a->type == 'e')
-        return settleAnswered(approvedCode(a->code), &*a);
-    if (folder_.has("TXN.BSY") || folder_.has("TXN.INP")) {
+    if (!another && (folder_.has("TXN.BSY") || folder_.has("TXN.INP"))) {
         // The client has it yet: its answer settles it.
         host->requestNotSent();
         waitEarlier_ = true;
