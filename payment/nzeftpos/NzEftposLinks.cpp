@@ -136,7 +136,7 @@ std::optional<HeldRequest> heldFor(const HeldRequestFile& ledger, const Exchange
 // the two finds the result in its ledger at the next start, and a stop
 // before it finds the answer file.  True when the ledger holds that result
 // (or no request for the folder to note it in); false when it could not
-// be written.
+// be written, or another lane's claim names the request answered.
 bool noteInLedger(const HeldRequestFile& ledger, const ExchangeFolder& folder, const Answer& a)
 {
     if (a.type != 'e')
@@ -144,6 +144,10 @@ bool noteInLedger(const HeldRequestFile& ledger, const ExchangeFolder& folder, c
     std::optional<HeldRequest> r = heldFor(ledger, folder);
     if (!r || r->damaged)
         return true;
+    // The answer is the entry's only while the entry's claim stands (another
+    // lane's claim names the request answered; with none, it may be any's).
+    if (!claimStandsFor(folder, ledger.folder(), *r))
+        return false;
     const HeldRequest::Result result =
         approvedCode(a.code) ? HeldRequest::Result::Approved : HeldRequest::Result::Declined;
     if (r->result == result)
@@ -265,6 +269,14 @@ bool NzEftposTender::settleEarlier()
     const HeldRequest held = *earlier_;
     if (held.damaged || held.provider != kProvider || held.exchange != folder_.path())
         return heldStopsSend();   // nothing here answers it
+    // The answer itself while its file is there and the request's claim
+    // stands (its code says what is printed); the result noted in the
+    // ledger once the file has gone.
+    const bool stands = claimStandsFor(folder_, ledger_.folder(), held);
+    if (stands) {
+        if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && a->type == 'e')
+            return settleAnswered(approvedCode(a->code), &*a);
+    }
     if (held.result != HeldRequest::Result::None)
         return settleAnswered(held.result == HeldRequest::Result::Approved, nullptr);
     if (claimedByAnother(folder_, ledger_.folder())) {
@@ -279,10 +291,8 @@ bool NzEftposTender::settleEarlier()
     // An answer is this request's only while its claim stands: the folder
     // cleared meanwhile (by a lane of a build before that took the claim
     // for its own), the answer there may be any request's.
-    if (!claimStandsFor(folder_, ledger_.folder(), held))
+    if (!stands)
         return heldStopsSend();
-    if (const auto a = readAnswer(folder_.read("TXN.OUT")); a && a->type == 'e')
-        return settleAnswered(approvedCode(a->code), &*a);
     if (folder_.has("TXN.BSY") || folder_.has("TXN.INP")) {
         // The client has it yet: its answer settles it.
         host->requestNotSent();
@@ -700,12 +710,7 @@ QString NzEftposMain::heldThere() const
 
 void NzEftposMain::noteHeldAnswer(const Answer& a) const
 {
-    // Only the answer to the claim standing for the entry is the entry's.
-    const HeldRequestFile ledger(platform::paths().programDir());
-    if (const auto entry = heldFor(ledger, folder());
-        entry && !entry->damaged && !claimStandsFor(folder(), ledger.folder(), *entry))
-        return;
-    noteInLedger(ledger, folder(), a);
+    noteInLedger(HeldRequestFile(platform::paths().programDir()), folder(), a);
 }
 
 bool NzEftposMain::ClearOldTXNFiles()

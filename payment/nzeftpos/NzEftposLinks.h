@@ -26,8 +26,11 @@
 // TXN.INP is written, so one left without a result by a closed screen or a
 // stopped lane is settled by the next screen before anything else: its
 // answer in TXN.OUT is read (never deleted unread) and settled by the
-// rules every provider shares; a client still at work on it is waited on;
-// a request with no answer to come is let go only by the cashier.  An
+// rules every provider shares (the answer itself while its file is there,
+// the result noted in the ledger once it is gone); a client still at work
+// on it is waited on; a request with no answer to come is let go only by
+// the cashier.  An answer in a folder another lane's claim names is never
+// noted or taken for the lane's own request.  An
 // answer is noted in the ledger (synced) before TXN.OUT is deleted, and
 // TXN.OUT before the result is folded and journalled: a lane stopped at
 // any step finds the result in TXN.OUT, the ledger or its journal at the

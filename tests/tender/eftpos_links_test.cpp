@@ -787,6 +787,71 @@ TEST(NzEftposTender, TwoLanesOnOneFolderNeverTakeEachOthersRequestOrAnswer)
     EXPECT_EQ(purchasesTaken(client), (QList<qint64>{1000, 2500}));
 }
 
+// Two lanes on one folder.  Lane A stopped after keeping its purchase in
+// its ledger and before writing anything in the folder; lane B's purchase
+// then went there (no claim of A's stood in its way), and the client
+// approved it after B's screen had closed.  Regression: A's "Last receipt"
+// noted B's approval in A's ledger, and A's "To pinpad" took it as A's
+// own: docket A recorded as paid by a card that paid docket B.  An answer
+// in a folder another lane's claim names is that lane's: A notes and takes
+// nothing there, its cashier is asked about its own request, and B's next
+// screen takes B's approval.
+TEST(NzEftposTender, ARequestThatNeverWentOutNeverTakesAnotherLanesApproval)
+{
+    LinkLane lane;
+    OtherLane b(lane);
+    const QString folder = lane.root.path() + "/exchange";
+    QDir().mkpath(folder);
+    EftposTenderRequest request;
+    request.amount = 10;
+    request.amountCents = 1000;
+    request.slipNo = lane.slipNo;
+    request.tenderCode = Tender::Eftpos;
+    request.docketCents = 1000;
+    HeldRequest kept = HeldRequest::of(request, QString::fromLatin1(HeldRequest::kNzEftpos));
+    kept.exchange = nzeftpos::ExchangeFolder(folder + "/").path();
+    const HeldRequestFile aLedger(lane.programDir);
+    ASSERT_TRUE(aLedger.write(kept));   // as A's "To pinpad" keeps it; A stops there
+
+    NzScript hang;
+    hang.behaviour = NzScript::Behaviour::TakeAndHang;
+    NzEftposClient client(folder, hang);
+    auto other = b.screen(folder, 25);
+    other->amounts.setText(1, "25.00");
+    other->BitBtn3Click();
+    ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }))
+        << lane.dialogs.texts().join(" | ").toStdString();
+    other.reset();   // B's screen closes with its purchase at the client
+    client.kill();
+    brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+
+    auto a = lane.screen("NZEFTPOS", folder + "/", {}, 10);
+    a->AdvSmoothButton13Click();   // "Last receipt"
+    EXPECT_EQ(aLedger.read()->result, HeldRequest::Result::None) << "B's approval is not noted as A's";
+    lane.dialogs.answer(platform::Answer::No, heldQuestion(lane.slipNo));
+    a->amounts.setText(1, "10.00");
+    a->BitBtn3Click();
+    for (int k = 0; k < 20 && !a->closed(); ++k)
+        lane.step(150);
+    EXPECT_FALSE(a->amounts.bTranOk) << "docket A is not paid by B's approval";
+    EXPECT_DOUBLE_EQ(a->amounts.dAmtPaid, 0);
+    EXPECT_TRUE(QFile::exists(folder + "/TXN.OUT")) << "B's approval is still there";
+    ASSERT_TRUE(aLedger.read().has_value());
+    EXPECT_EQ(aLedger.read()->result, HeldRequest::Result::None);
+    a.reset();
+
+    // B's next screen of its docket takes its approval.
+    auto again = b.screen(folder, 25);
+    again->amounts.setText(1, "25.00");
+    again->BitBtn3Click();
+    for (int k = 0; k < 20 && !again->closed(); ++k)
+        lane.step(150);
+    ASSERT_TRUE(again->closed()) << again->edMessage.toStdString();
+    EXPECT_TRUE(again->amounts.bTranOk);
+    EXPECT_DOUBLE_EQ(again->amounts.dAmtPaid, 25);
+    EXPECT_EQ(purchasesTaken(client), QList<qint64>{2500}) << "one purchase";
+}
+
 // Regression: lane B's start-up logon cleared the folder between the
 // client's approval of lane A's purchase and A's next look: A's approval
 // was deleted unread and the charged card never recorded.
@@ -1048,6 +1113,54 @@ TEST(NzEftposTender, LastReceiptNeverTakesTheHeldRequestsApproval)
         EXPECT_EQ(purchasesTaken(*nz.client), QList<qint64>{1000});
         EXPECT_FALSE(QFile::exists(folder + "/TXN.INP")) << "no second purchase";
         EXPECT_FALSE(ledger.read().has_value()) << "settled";
+    }
+}
+
+// Regression: an approval noted in the ledger while its answer file was
+// left for the next "To pinpad" ("Last receipt", or the lane's logon, found
+// it there) was settled from the ledger's note alone: the next screen took
+// it as a bare approval, and the client's card receipt waiting beside the
+// answer was never printed.  The answer in the folder settles its request
+// as it came, receipt and all; the ledger's note settles it only once the
+// file is gone.
+TEST(NzEftposTender, AnApprovalNotedForTheNextScreenPrintsItsCardReceipt)
+{
+    enum class Noted { ByLastReceipt, ByTheLogon };
+    for (const Noted road : {Noted::ByLastReceipt, Noted::ByTheLogon}) {
+        SCOPED_TRACE(road == Noted::ByLastReceipt ? "noted by Last receipt" : "noted by the logon");
+        NzClientLane nz(NzScript::Behaviour::TakeAndHang);
+        auto& lane = nz.lane;
+        const QString& folder = nz.folder;
+        ASSERT_TRUE(pumpUntil([&] { return QFile::exists(folder + "/TXN.BSY"); }));
+        nz.s.reset();   // D's screen closes with the purchase at the client
+        nz.client->kill();
+        // The client approves: its card receipt, then its answer.
+        QFile receipt(folder + "/RECEIPT_1.RPT");
+        ASSERT_TRUE(receipt.open(QIODevice::WriteOnly));
+        receipt.write("CARD RECEIPT\nPURCHASE $10.00\nACCEPTED\n");
+        receipt.close();
+        brindle::testing::nzWriteAnswer(folder, brindle::testing::nzAnswerE('1', "00", "ACCEPTED"));
+        if (road == Noted::ByLastReceipt) {
+            auto look = lane.screen("NZEFTPOS", folder + "/", {});
+            look->AdvSmoothButton13Click();   // "Last receipt"
+        } else {
+            brindle::testing::MenuHost menu;
+            LaneEftposProvider next;
+            next.attach(menu);
+            menu.state.iEFTPOSProvNo = kNzEftpos;
+            menu.state.sLocStr = folder + "/";
+            menu.state.bEftposOn = true;
+            next.DoLogon();
+        }
+        ASSERT_EQ(HeldRequestFile(lane.programDir).read()->result, HeldRequest::Result::Approved);
+        ASSERT_TRUE(QFile::exists(folder + "/TXN.OUT"));
+        ASSERT_TRUE(lane.printers.driver().jobs.empty());
+
+        nextScreenTakesTheApproval(lane, folder, *nz.client);
+        ASSERT_EQ(lane.printers.driver().jobs.size(), 1u) << "the card receipt is printed";
+        EXPECT_TRUE(brindle::testing::pdfText(lane.printers.driver().jobs[0].pdf).contains("CARD RECEIPT"));
+        EXPECT_FALSE(QFile::exists(folder + "/RECEIPT_1.RPT"));
+        EXPECT_FALSE(HeldRequestFile(lane.programDir).read().has_value()) << "settled";
     }
 }
 
