@@ -389,7 +389,7 @@ int main(int argc, char** argv)
         }
         char what[80];
         std::snprintf(what, sizeof what, "%s (%zu rows)", s.name, nOurs);
-        line(what, median(ours), median(theirs), "100 ms, ratio 2");
+        line(what, median(ours), median(theirs), 100, 2);
         line("  the same after another lane added one", median(afterAdd), median(theirs), 100);
         line("  the same after another lane edited one", median(afterEdit), median(theirs), 100);
     }
