@@ -38,6 +38,10 @@ enum ProviderNo : int {
     kSmartConnect = 7,
 };
 
+// A docket's company not known (a request or ledger entry of a build
+// before, a host that does not say): company numbers start at 0.
+inline constexpr int kNoCompany = -1;
+
 // The poll interval of the NZEFTPOS logon.
 inline constexpr int kNzEftposPollMs = 150;
 
@@ -112,7 +116,7 @@ struct EftposTenderRequest {
     qint64 amountCents = 0;   // amount and cash-out in whole cents, sign
     qint64 cashOutCents = 0;  // as above (the counter's rounding)
     bool refund = false;
-    int coyCode = 0;          // the docket's company: docket numbers run per company
+    int coyCode = kNoCompany; // the docket's company: docket numbers run per company
     double slipNo = 0;        // the docket
     QString tenderCode;       // sPayType
     qint64 otherCents = 0;    // the cash or coupon part beside the card part
@@ -150,8 +154,9 @@ public:
     // requests, which a terminal's last-transaction answer must name to
     // be taken as this tender's.
     virtual double docketNo() const { return 0; }
-    // The docket's company: docket numbers run per company (0: not known).
-    virtual int docketCompany() const { return 0; }
+    // The docket's company: docket numbers run per company (kNoCompany:
+    // not known).
+    virtual int docketCompany() const { return kNoCompany; }
     // The docket's total as it stands (its lines, a surcharge among them):
     // an earlier request is this tender's only while it is unchanged.
     virtual qint64 docketCents() const { return 0; }

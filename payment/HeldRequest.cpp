@@ -73,7 +73,7 @@ std::optional<HeldRequest> parse(const QByteArray& bytes)
     // otherwise is not one this lane wrote.
     if (o.contains("sign") && (o.value("sign").toInt() < 0) != (r.kind == HeldRequest::Kind::Refund))
         return std::nullopt;
-    r.coyCode = o.value("coyCode").toInt();
+    r.coyCode = o.contains("coyCode") ? o.value("coyCode").toInt(kNoCompany) : kNoCompany;
     r.slipNo = o.value("slipNo").toDouble();
     r.cardCents = o.value("cardCents").toInteger();
     r.cashOutCents = o.value("cashOutCents").toInteger();
@@ -123,7 +123,7 @@ QString HeldRequest::describe() const
 
 bool HeldRequest::forDocket(int coy, double slip) const
 {
-    return qRound64(slipNo) == qRound64(slip) && (coyCode == 0 || coy == 0 || coyCode == coy);
+    return qRound64(slipNo) == qRound64(slip) && (coyCode == kNoCompany || coy == kNoCompany || coyCode == coy);
 }
 
 bool HeldRequest::sameEntry(const HeldRequest& o) const
@@ -247,7 +247,7 @@ bool HeldRequestFile::write(const HeldRequest& r, QString* error) const
     o.insert("kind", QString::fromLatin1(kindName(r.kind)));
     o.insert("sign", r.kind == HeldRequest::Kind::Refund ? -1 : 1);
     // Builds before read the entry's keys by name and pass this one by.
-    if (r.coyCode != 0)
+    if (r.coyCode != kNoCompany)
         o.insert("coyCode", r.coyCode);
     o.insert("slipNo", r.slipNo);
     o.insert("cardCents", r.cardCents);

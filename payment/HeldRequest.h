@@ -27,13 +27,13 @@
 //   ledger.write(HeldRequest::of(request, HeldRequest::kTwoWay));  // before the request goes out
 //   if (auto r = ledger.read()) ...                                 // the next screen, the main menu
 //   ledger.remove();                                                // its result is folded
+#include "payment/EftposProvider.h"
+
 #include <QString>
 
 #include <optional>
 
 namespace brindle::payment {
-
-struct EftposTenderRequest;
 
 struct HeldRequest {
     enum class Kind { Purchase, Refund, Reversal };
@@ -50,9 +50,9 @@ struct HeldRequest {
 
     Kind kind = Kind::Purchase;
     // The docket it was sent for: docket numbers run per company, so a
-    // docket is its company and its number (coyCode 0: an entry of a build
-    // before, which named the number alone).
-    int coyCode = 0;
+    // docket is its company and its number (kNoCompany: an entry of a
+    // build before, which named the number alone; company 0 is a company).
+    int coyCode = kNoCompany;
     double slipNo = 0;
     qint64 cardCents = 0;      // the card part, its size (a reversal: what it gives back)
     qint64 cashOutCents = 0;   // the cash-out that went with it
@@ -102,7 +102,7 @@ struct HeldRequest {
     // The entry of a purchase or refund the tender screen sends.
     static HeldRequest of(const EftposTenderRequest& request, const QString& provider);
     // The entry of the reversal of what docket slipNo's card was charged.
-    static HeldRequest reversalOf(double slipNo, qint64 chargedCents, const QString& provider, int coyCode = 0);
+    static HeldRequest reversalOf(double slipNo, qint64 chargedCents, const QString& provider, int coyCode = kNoCompany);
 };
 
 class HeldRequestFile {
@@ -145,7 +145,7 @@ struct TenderNow {
     double slipNo = 0;        // the tender's docket
     bool refund = false;      // the tender gives money back
     qint64 docketCents = 0;   // the docket's total as it stands
-    int coyCode = 0;          // the docket's company (0: not known)
+    int coyCode = kNoCompany; // the docket's company
 };
 struct HeldSettling {
     enum class Step {

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <array>
 #include <optional>
@@ -101,10 +102,37 @@ QString mintIdentity()
     return id;
 }
 
-// Identities of folders whose file could not be written: kept for the
-// process's life.
-QMutex unkeptIdentitiesMutex;
-QHash<QString, QString> unkeptIdentities;
+// The identity each lane folder has had in this run: a lane keeps it for
+// the run whatever becomes of its file meanwhile (deleted, damaged, its
+// place pushed out by other machines' on a share), and the file could not
+// be written for some.
+QMutex runIdentitiesMutex;
+QHash<QString, QString> runIdentities;
+
+QString runKey(const IdentityPlace& place, const QString& programDir)
+{
+    return place.key(programDir) + QLatin1Char('\n') + QDir(programDir).absolutePath();
+}
+
+// Writes the file with id kept for place beside the places it holds (the
+// latest few of them); under the folder's lock.
+bool keepIdentity(const QString& file, const IdentityPlace& place, const QString& id, QString* error)
+{
+    QJsonObject o;
+    o.insert("identity", id);
+    o.insert("machine", place.machine);
+    o.insert("device", place.device);
+    o.insert("inode", place.inode);
+    // The places minted before stay (the folder seen from another machine
+    // keeps its own), the latest few of them.
+    QJsonArray lanes = identitiesIn(file);
+    while (lanes.size() >= kIdentitiesKept)
+        lanes.removeFirst();
+    lanes.append(o);
+    QJsonObject whole;
+    whole.insert("lanes", lanes);
+    return writeEntry(file, QJsonDocument(whole).toJson(QJsonDocument::Compact), error);
+}
 
 } // namespace
 
@@ -124,14 +152,33 @@ QString LaneIdentity::of(const QString& programDir)
 {
     const IdentityPlace place = identityPlaceOf(programDir);
     const QString file = QDir(programDir).filePath(kFileName);
+    const QString key = runKey(place, programDir);
+    std::optional<QString> had;
+    {
+        const QMutexLocker lock(&runIdentitiesMutex);
+        if (const auto it = runIdentities.constFind(key); it != runIdentities.constEnd())
+            had = *it;
+    }
+    if (had) {
+        // The lane's file lost it in this run: put back, so the next start
+        // is the same lane.  The run keeps it even where that fails.
+        if (place.known && identityKeptFor(file, place) != had) {
+            const FileLock keeping(QDir(programDir).filePath(kLockName), kIdentityLockWaitMs);
+            if (keeping.held() && !identityKeptFor(file, place))
+                keepIdentity(file, place, *had, nullptr);
+        }
+        return *had;
+    }
+    const auto remember = [&](const QString& id) {
+        const QMutexLocker lock(&runIdentitiesMutex);
+        QString& kept = runIdentities[key];
+        if (kept.isEmpty())
+            kept = id;
+        return kept;
+    };
     if (place.known) {
         if (std::optional<QString> id = identityKeptFor(file, place))
-            return *id;
-    }
-    {
-        const QMutexLocker lock(&unkeptIdentitiesMutex);
-        if (const auto it = unkeptIdentities.constFind(place.key(programDir)); it != unkeptIdentities.constEnd())
-            return *it;
+            return remember(*id);
     }
     QString error;
     if (place.known) {
@@ -140,33 +187,22 @@ QString LaneIdentity::of(const QString& programDir)
         const FileLock minting(QDir(programDir).filePath(kLockName), kIdentityLockWaitMs);
         if (minting.held()) {
             if (std::optional<QString> id = identityKeptFor(file, place))
-                return *id;
+                return remember(*id);
             const QString id = mintIdentity();
-            QJsonObject o;
-            o.insert("identity", id);
-            o.insert("machine", place.machine);
-            o.insert("device", place.device);
-            o.insert("inode", place.inode);
-            // The places minted before stay (the folder seen from another
-            // machine keeps its own), the latest few of them.
-            QJsonArray lanes = identitiesIn(file);
-            while (lanes.size() >= kIdentitiesKept)
-                lanes.removeFirst();
-            lanes.append(o);
-            QJsonObject whole;
-            whole.insert("lanes", lanes);
-            if (writeEntry(file, QJsonDocument(whole).toJson(QJsonDocument::Compact), &error))
-                return id;
+            if (keepIdentity(file, place, id, &error))
+                return remember(id);
         } else {
             error = QStringLiteral("its lock file cannot be had");
         }
     } else {
         error = QStringLiteral("the folder cannot be read");
     }
-    const QMutexLocker lock(&unkeptIdentitiesMutex);
-    QString& id = unkeptIdentities[place.key(programDir)];
-    if (id.isEmpty()) {
-        id = mintIdentity();
+    const QString id = remember(mintIdentity());
+    static QMutex warnedMutex;
+    static QSet<QString> warned;
+    const QMutexLocker lock(&warnedMutex);
+    if (!warned.contains(key)) {
+        warned.insert(key);
         qWarning("The lane's identity cannot be kept in %s (%s): it holds for this run of the program only.",
                  qPrintable(QDir::toNativeSeparators(file)), qPrintable(error));
     }

@@ -515,17 +515,25 @@ bool isTodaysOpenFloat(const Table& t, int coyCode, const QDate& today)
            && t.field("DEPOSITED").asInteger() != 1;
 }
 
-// Today's last undeposited row of the company; of the lane only, when given.
+// Today's last undeposited row of the company; of the lane only, when
+// given: its last by its mark, else (the lane's first start after an
+// upgrade) its last by the name an earlier build wrote, which a till of the
+// same name still on that build writes too.
 std::optional<TillFloat> lastFloatOf(Table& t, int coyCode, const QDate& today,
                                      const FloatLane* lane = nullptr)
 {
     std::optional<TillFloat> current;
+    std::optional<TillFloat> byName;
     for (t.first(); !t.eof(); t.next()) {
-        if (isTodaysOpenFloat(t, coyCode, today)
-            && (!lane || lane->owns(t.field("LINKCODE").asString())))
+        if (!isTodaysOpenFloat(t, coyCode, today))
+            continue;
+        const QString code = t.field("LINKCODE").asString();
+        if (!lane || code.trimmed() == lane->mark.trimmed())
             current = readTillFloat(t);
+        else if (lane->owns(code))
+            byName = readTillFloat(t);
     }
-    return current;
+    return current ? current : byName;
 }
 
 TillFloat newFloat(int coyCode, const QString& cashier, double floatAmt, const QDate& today, const FloatLane& lane)

@@ -1008,7 +1008,7 @@ std::optional<EftposTenderHost::DocketTendered> EftposTender::docketTendered(int
         // A docket of another company than the tender's is read in that
         // company's records: docket numbers run per company.
         const std::optional<pos::DocketHeader> h =
-            coyCode == 0 || coyCode == records_.coyCode()
+            coyCode == payment::kNoCompany || coyCode == records_.coyCode()
                 ? records_.header(slipNo)
                 : pos::SaleRecords(records_.dataFolder(), coyCode).header(slipNo);
         if (!h)
@@ -1022,7 +1022,7 @@ std::optional<EftposTenderHost::DocketTendered> EftposTender::docketTendered(int
 bool EftposTender::saleHolds(int coyCode, double slipNo, const QString& saleTag) const
 {
     try {
-        if (coyCode != 0 && coyCode != records_.coyCode())
+        if (coyCode != payment::kNoCompany && coyCode != records_.coyCode())
             return pos::saleTaggedStoredOrJournalled(pos::SaleRecords(records_.dataFolder(), coyCode), traceFolder_,
                                                      slipNo, saleTag);
         return pos::saleTaggedStoredOrJournalled(records_, traceFolder_, slipNo, saleTag);

@@ -226,3 +226,42 @@ TEST(LaneIdentity, LanesStartingTogetherMintOne)
     }
     EXPECT_EQ(LaneIdentity::of(lane.dir).toStdString(), first);
 }
+
+// Caught: the identity was read from the file at every look, so a running
+// lane whose file was deleted, damaged, or pushed out of the file's few
+// places (a folder shared by many machines) minted another identity in the
+// middle of its run -- its own paying marks, its claim on the EFTPOS folder
+// and its ledger entry then read as another lane's.  The lane keeps its
+// identity for its run and puts it back in the file, so its next start has
+// it too.
+TEST(LaneIdentity, ARunningLaneKeepsItsIdentityWhateverBecomesOfItsFile)
+{
+    QByteArray othersPlaces = R"({"lanes":[)";
+    for (int i = 0; i < 8; ++i)
+        othersPlaces += QStringLiteral(R"(%1{"identity":"%2","machine":"machine%3","device":"1","inode":"2"})")
+                            .arg(i == 0 ? "" : ",")
+                            .arg(QString::number(i).repeated(LaneIdentity::kDigits))
+                            .arg(i)
+                            .toLatin1();
+    othersPlaces += "]}";
+    struct Case {
+        const char* name;
+        std::function<void(const QString& file)> change;
+    };
+    const Case cases[] = {
+        {"deleted", [](const QString& file) { QFile::remove(file); }},
+        {"damaged", [](const QString& file) { putFile(file, "{\"lanes\":[{\"ident"); }},
+        {"emptied", [](const QString& file) { putFile(file, ""); }},
+        {"its place pushed out by eight machines", [&](const QString& file) { putFile(file, othersPlaces); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LaneFolder lane;
+        const QString file = QDir(lane.dir).filePath(LaneIdentity::kFileName);
+        const QString id = LaneIdentity::of(lane.dir);
+        c.change(file);
+        EXPECT_EQ(LaneIdentity::of(lane.dir).toStdString(), id.toStdString());
+        // Kept again: the lane's next start is the same lane.
+        EXPECT_EQ(identityInChild(lane.dir, [] { return true; }), id.toStdString());
+    }
+}

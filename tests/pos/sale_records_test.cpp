@@ -396,6 +396,27 @@ TEST(SaleRecords, AFloatRowIsTheLanesByItsIdentityOrByTheNameAnEarlierBuildWrote
     }
 }
 
+// Caught: a row by the lane's name (what an earlier build wrote) was taken
+// as readily as one by its identity, the last in the table winning: a till
+// of the same name still on an earlier build opening its float row after
+// this lane had opened its own took this lane's sales into that till's row.
+// A lane's own row by its identity comes first; a row by its name is taken
+// only where the lane has none (the lane's first start after an upgrade).
+TEST(SaleRecords, ALanesRowByItsIdentityComesBeforeARowByItsName)
+{
+    SaleFolder f;
+    SaleRecords records(f.path(), 1);
+    const QTemporaryDir programs;
+    const QString laneDir = programs.path() + "/lane";
+    ASSERT_TRUE(QDir().mkpath(laneDir));
+    const FloatLane lane = floatLaneOf(laneDir);
+    const TillFloat own = records.openFloat("100", 90, kToday, lane);
+    // A namesake on an earlier build opens its own row after.
+    const TillFloat namesakes = records.openFloat("200", 90, kToday, FloatLane(lane.former));
+    ASSERT_GT(namesakes.recNo, own.recNo);
+    EXPECT_EQ(records.reuseOrOpenFloat("101", 150, kToday, lane).recNo, own.recNo);
+}
+
 TEST(SaleRecords, InterruptedAndPartPaidDocketsAreCounted)
 {
     SaleFolder f;

@@ -1565,6 +1565,41 @@ TEST(CardLedger, SettlingRules)
     }
 }
 
+// Caught: company 0 -- the number the company of a folder set up by the
+// builds before can have -- was taken for "no company", both in the entry
+// (not written, so read back as an entry of a build before) and in the
+// docket asked about: company 0's request was settled by company 1's docket
+// of the same number and total, and company 1's by company 0's.
+TEST(CardLedger, CompanyNoughtIsACompany)
+{
+    using Step = HeldSettling::Step;
+    QTemporaryDir dir;
+    const HeldRequestFile ledger(dir.path());
+    for (const int coy : {0, 1}) {
+        SCOPED_TRACE(coy);
+        HeldRequest r;
+        r.coyCode = coy;
+        r.slipNo = 100;
+        r.cardCents = 1020;
+        r.docketCents = 1020;
+        r.provider = HeldRequest::kNzEftpos;
+        ASSERT_TRUE(ledger.write(r));
+        const std::optional<HeldRequest> back = ledger.read();
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->coyCode, coy);
+        const int other = 1 - coy;
+        EXPECT_TRUE(back->forDocket(coy, 100));
+        EXPECT_FALSE(back->forDocket(other, 100));
+        EXPECT_EQ(settleHeld(*back, true, {100, false, 1020, other}, true).step, Step::Reverse);
+        EXPECT_EQ(settleHeld(*back, true, {100, false, 1020, coy}, true).step, Step::ThisTender);
+        // The sale noted is the docket's own company's only.
+        ASSERT_TRUE(ledger.noteSale(other, 100, "other's"));
+        EXPECT_EQ(ledger.read()->saleTag, "");
+        ASSERT_TRUE(ledger.noteSale(coy, 100, "its own"));
+        EXPECT_EQ(ledger.read()->saleTag, "its own");
+    }
+}
+
 // The ledger keeps every field a settling needs, and a damaged entry in
 // its place when it cannot be read.
 TEST(CardLedger, KeepsEveryFieldAndSetsADamagedEntryAside)
