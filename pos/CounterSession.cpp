@@ -670,6 +670,19 @@ bool CounterSession::showStoredDocket(const DocketHeader& header)
     }
     dCurrSlipNo = header.slipNo;
     docketOpen_ = true;
+    // Rows an older build or another program wrote are read as what was
+    // entered for them as the docket is taken to be worked on (one paid in
+    // part too, which is not priced here): every command after works on
+    // them as on new rows, and one refused writes nothing.  A completed
+    // docket under review stands as it was stored.
+    if (claimed && !bReviewing) {
+        try {
+            entry_->posting().useGst(gst());
+            entry_->posting().currentLines(header.slipNo);
+        } catch (const data::DataError& e) {
+            platform::dialogs().error(QString::fromStdString(e.what()));
+        }
+    }
     double net = claimed ? claimed->netAmt : header.netAmt;
     if (claimed && claimed->saleType.trimmed().isEmpty() && claimed->tendered == 0) {
         entry_->settleDocket();

@@ -19,7 +19,8 @@
 // priced as it was rung up.  The facts of the item that do not change with
 // the day (its price breaks, its set, whether its group carries GST) are
 // looked up, except the set and break prices the line kept (PRICEROW)
-// while its item is still of that kind.  A row of an older build (no
+// (break prices whatever the item became since, a set's while the item
+// is in that set).  A row of an older build (no
 // DISCKIND) is read as what was entered for it the first time the posting
 // reads the docket (LinePosting::currentLines), and written so; one priced
 // before that falls back to the item's list price, the session's exemption

@@ -1147,14 +1147,15 @@ std::vector<PricingLine> LinePosting::pricingLines(const std::vector<DocketLine>
                       && (p.entered ? l.taxExempt != 0 : ctx.taxExempt && l.gstAmt == 0 && l.netPrice != 0);
         p.exemptInFull = p.entered && l.taxExempt == 2;
         // The set or break prices the line was rung up at stand for the
-        // item's while the item is of that kind still (a set member, in that
-        // set): a member the back office took out of its set no longer
-        // counts towards it, one whose set or break prices changed keeps
-        // its own.  A line that kept none is priced from the row as it stands.
+        // item's: break prices (the line's own charge) whatever the back
+        // office did to the item's row since, its kind too; a set's while
+        // the item is in that set still (a member the back office took out
+        // of its set no longer counts towards it).  A line that kept none is
+        // priced from the row as it stands.
         const std::optional<stock::PriceTableRow> kept =
             p.entered && f.row ? priceRowOfText(l.priceRow) : std::nullopt;
-        const bool keptStands = kept && kept->priceBreaks() == f.row->priceBreaks()
-                                && (kept->priceBreaks() || kept->setNumber() == f.row->setNumber());
+        const bool keptStands =
+            kept && (kept->priceBreaks() || (f.row->setMember() && kept->setNumber() == f.row->setNumber()));
         const std::optional<stock::PriceTableRow>& row = keptStands ? kept : f.row;
         if (row && row->priceBreaks()) {
             p.rule = LineRule::Breaks;

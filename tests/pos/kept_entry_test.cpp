@@ -9,10 +9,13 @@
 #include "data/catalogue/DataFolder.h"
 #include "fixture_shop.h"
 #include "holding_lane.h"
+#include "pos/CounterCommands.h"
+#include "pos/CounterReview.h"
 #include "pos/DocketDiscount.h"
 #include "pos/LineDialogs.h"
 #include "pos/OptionButtons.h"
 #include "pos/Refunds.h"
+#include "pos/SaleCompletionFlow.h"
 #include "pos/SaleEntry.h"
 #include "stock/StockRecords.h"
 #include "support/FakePrinters.h"
@@ -238,6 +241,40 @@ TEST(OlderRows, EveryCommandWorksOnThemAsOnNewRows)
              ASSERT_TRUE(l.sellAt("SETB", 1, 1.00));
          },
          false, [](Lane& l) { ASSERT_TRUE(l.sellAt("SETB", 1)); }, "SETA", false, 3.00, NAN},
+        // Kinds of line and roads beside the above (NAN: only priced as
+        // the same keys price new rows).
+        {"Change item on a line with a discount",
+         [](Lane& l) {
+             ASSERT_TRUE(l.sellAt("PLAIN", 4));
+             ASSERT_TRUE(l.itemDisc("PLAIN", 10));
+         },
+         false, [](Lane& l) { ASSERT_TRUE(l.changeItem("PLAIN", 8)); }, "PLAIN", false, 18.00, NAN},
+        {"a package's lines, more keyed", [](Lane& l) { ASSERT_TRUE(l.sellAt("PACK", 1)); }, false,
+         [](Lane& l) { ASSERT_TRUE(l.sellAt("PLAIN", 1)); }, "PACK", false, 12.00, NAN},
+        {"a package refunded beside its sale",
+         [](Lane& l) {
+             ASSERT_TRUE(l.sellAt("PACK", 1));
+             ASSERT_TRUE(l.sellAt("SERVICE", 1));
+         },
+         false, [](Lane& l) { ASSERT_TRUE(l.refund("PACK", 1)); }, "PACK", true, -12.00, NAN},
+        {"combo components, more keyed",
+         [](Lane& l) {
+             ASSERT_TRUE(l.sellAt("BURGER", 1));
+             ASSERT_TRUE(l.sellAt("FRIES", 2));
+         },
+         false, [](Lane& l) { ASSERT_TRUE(l.sellAt("FRIES", 1)); }, "BURGER", false, NAN, NAN},
+        {"a weighed item, more keyed", [](Lane& l) { ASSERT_TRUE(l.sellAt("APPLES", 1.5)); }, false,
+         [](Lane& l) { ASSERT_TRUE(l.sellAt("APPLES", 1)); }, "APPLES", false, NAN, NAN},
+        {"a return held, its sale keyed after", [](Lane& l) { ASSERT_TRUE(l.refund("PLAIN", 1, 2.00)); }, false,
+         [](Lane& l) { ASSERT_TRUE(l.sellAt("PLAIN", 2)); }, "PLAIN", true, NAN, NAN},
+        {"a sale on special held, returned the next day", [](Lane& l) { ASSERT_TRUE(l.sellAt("SPECIAL", 1)); },
+         true, [](Lane& l) { ASSERT_TRUE(l.refund("SPECIAL", 1)); }, "SPECIAL", true, -8.00, NAN},
+        {"a docket discount, more keyed",
+         [](Lane& l) {
+             ASSERT_TRUE(l.sellAt("PLAIN", 4));
+             ASSERT_TRUE(DocketDiscount(*l.counter).IncludeVoucherDiscount(DiscountKind::Percent, 10));
+         },
+         false, [](Lane& l) { ASSERT_TRUE(l.sellAt("PLAIN", 4)); }, "VOUCHER", false, NAN, NAN},
     };
     for (const Case& c : cases) {
         std::optional<std::vector<std::tuple<QString, qint64, double, double>>> asNewRows;
@@ -255,7 +292,8 @@ TEST(OlderRows, EveryCommandWorksOnThemAsOnNewRows)
                 shop.clock.setNow(QDateTime(FixtureShop::promotionLastDay().addDays(1), QTime(9, 0)));
             ASSERT_TRUE(l.release(docket));
             c.released(l);
-            EXPECT_NEAR(l.charged(c.code, c.returned), c.charged, 0.001);
+            if (!std::isnan(c.charged))
+                EXPECT_NEAR(l.charged(c.code, c.returned), c.charged, 0.001);
             if (!std::isnan(c.gst))
                 EXPECT_NEAR(l.gstOf(c.code), c.gst, 1e-9);
             l.expectHeaderOfLines();
@@ -264,6 +302,44 @@ TEST(OlderRows, EveryCommandWorksOnThemAsOnNewRows)
             else if (asNewRows)
                 EXPECT_EQ(l.amounts(), *asNewRows) << "priced as the same keys price new rows";
         }
+    }
+}
+
+// Fault it guards: a docket paid in part whose rows an older build wrote
+// was taken up without reading them as entered (only a docket nothing was
+// paid on is priced as it is taken), so a void was decided on them priced
+// the old way.  An exempt docket (BREAK x12 36.52, key cutting 13.04),
+// 40.00 paid by card: voiding the key cutting left BREAK at 42.00 with GST
+// in the check, passed, and the docket then owed the customer 3.48.  The
+// rows are read as entered when the docket is taken, so every command
+// after works on them as on new rows, and a refused one writes nothing.
+TEST(OlderRows, AVoidOnADocketPaidInPartIsDecidedOnWhatTheyCharged)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "rows of an older build" : "new rows");
+        ScopedFakePrinters printers;
+        FixtureShop shop{ShopOptions::noReceipt()};
+        Lane l(shop);
+        ASSERT_TRUE(DocketDiscount(*l.counter).toggleTaxExempt());
+        ASSERT_TRUE(l.sellAt("BREAK", 12));
+        ASSERT_TRUE(l.sellAt("SERVICE", 1));
+        ASSERT_EQ(l.counter->dueText(), "49.56");
+        const double slip = l.counter->dCurrSlipNo;
+        shop.fakes.tenders.tenderResults.push_back({true, true, 40, 0, 0, 0});
+        SaleCompletionFlow(*l.counter).TenderKey(TenderCode::Eftpos);
+        if (older)
+            asAnOlderBuildWroteThem(shop.dataDir, slip);
+        ASSERT_FALSE(l.counter->bTaxExempt) << "the next docket is not exempt";
+        l.screens.reviews.push_back(ReviewChoice{docketKey(slip, 1), QString::number(slip), true});
+        CounterReview(*l.counter, l.screens).ReviewSale(false);
+        ASSERT_EQ(l.counter->dCurrSlipNo, slip);
+        ASSERT_EQ(l.counter->dueText(), "9.56");
+        shop.dialogs.clearRecord();
+        EXPECT_EQ(l.commands->voidItem(*l.line("SERVICE")), VoidOutcome::Refused);
+        EXPECT_TRUE(shop.dialogs.texts().contains(CommandText::voidUnderPayment(40)));
+        EXPECT_EQ(l.counter->dueText(), "9.56");
+        EXPECT_NEAR(l.charged("BREAK"), 36.52, 0.001);
+        l.expectHeaderOfLines();
     }
 }
 
@@ -329,6 +405,8 @@ TEST(KeptPrices, AHeldDocketKeepsTheSetAndBreakPricesItWasRungUpAt)
         {"a set made larger", "SETA", 2, [](data::Table& r) { r.field("BREAK1").setFloat(3); }, 3.00},
         {"a break price lowered", "BREAK", 12, [](data::Table& r) { r.field("PRICE2").setFloat(3.00); }, 42.00},
         {"a break moved up", "BREAK", 12, [](data::Table& r) { r.field("BREAK1").setFloat(20); }, 42.00},
+        // Made a set of 10 at 3.80: 46.00 at the prices as they stand.
+        {"break prices made a set", "BREAK", 12, [](data::Table& r) { r.field("AUTOORDER").setInteger(1); }, 42.00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

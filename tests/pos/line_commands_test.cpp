@@ -1,6 +1,7 @@
 // Accepting, changing and voiding docket lines, over the fixture shop.
 #include "docket_lines.h"
 #include "fixture_shop.h"
+#include "pos/DocketDiscount.h"
 #include "pos/LineCommands.h"
 #include "pos/LineDialogs.h"
 #include "pos/Money.h"
@@ -349,7 +350,19 @@ TEST(DiscountLimit, IsCheckedOnWhatEachLineReallySavesOnEveryRoad)
              return true;
          }, accept, true, "90.00"},
     };
-    for (const Case& k : cases) {
+    const Case exemptCases[] = {
+        // An exempt price-break line: 30 nails at 3.00, 78.26 without GST;
+        // "Item disc" 25 % saves 19.57, 30 % saves 23.48.
+        {"Item disc 25 % on an exempt price-break line",
+         [](CounterSession& c) { return DocketDiscount(c).toggleTaxExempt() && sellAtCounter(c, "BREAK", "30"); },
+         nothing, [&](CounterSession& c) { return itemDisc(c, first(c), 25); }, true, "58.70"},
+        {"Item disc 30 % on an exempt price-break line",
+         [](CounterSession& c) { return DocketDiscount(c).toggleTaxExempt() && sellAtCounter(c, "BREAK", "30"); },
+         nothing, [&](CounterSession& c) { return itemDisc(c, first(c), 30); }, false, nullptr},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(exemptCases), std::end(exemptCases));
+    for (const Case& k : all) {
         SCOPED_TRACE(k.name);
         FixtureShop shop;
         auto counter = shop.openCounter();
