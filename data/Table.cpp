@@ -1165,18 +1165,6 @@ std::optional<uint32_t> Table::headerCount() const
         __ATOMIC_ACQUIRE);
 }
 
-std::optional<ChangeStamp> Table::changeStamp() const
-{
-    // The mark first: a change after it moves the mark or the stamps.
-    const std::optional<uint32_t> mark = changeMark();
-    if (!mark)
-        return std::nullopt;
-    const std::optional<Impl::FileStamp> stamp = d->settledFileStamp();
-    if (!stamp)
-        return std::nullopt;
-    return ChangeStamp {*mark, stamp->modifiedNs, stamp->changedNs, stamp->size};
-}
-
 void Table::setLockWait(int milliseconds)
 {
     d->lockWaitMs = std::max(0, milliseconds);

@@ -47,7 +47,6 @@
 // (see TableIndex.h).  As with the forms' datasets, next() on the last row
 // sets eof() and stays on that row, prior() on the first sets bof(); an empty
 // view has both set and recNo() 0.
-#include "data/ChangeStamp.h"
 #include "data/DataError.h"
 #include "data/RecordLayout.h"
 #include "data/TableIndex.h"
@@ -471,16 +470,6 @@ public:
     // still current while both keep their values.  Empty when the header is
     // not mapped (then changeMark() reads the file or cannot tell).
     std::optional<uint32_t> headerCount() const;
-    // The change mark joined to the table file's stamps (modification and
-    // change times, size): a copy of rows taken after reading it is current
-    // while it keeps its value, whoever writes the file.  The mark alone
-    // does not tell of another program's write, which moves no mark, nor of
-    // one that writes its copy of the header back (setting the mark back to
-    // a value an older copy was read under); the stamps move for every
-    // write.  Empty when changeMark() is, and while the stamps lie within
-    // the file system's current tick (a write then may leave them as they
-    // are): then no copy can be trusted.
-    std::optional<ChangeStamp> changeStamp() const;
 
     // The checks every write makes before it writes anything, made alone:
     // DataError, as the write would give it, when the table is read-only,

@@ -43,15 +43,13 @@ void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
     // the mark, whether or not the rows read show it.
     if (headerMap)
         cacheMark = changeMark();
-    // The stamps that tell whether anyone wrote the file since: another
-    // program writes rows without moving the mark, and may write its copy
-    // of the header back over it, setting the mark back to a value the
-    // block was read under; no write leaves the stamps as they were once
-    // they are settled.  Those taken before an earlier read serve while
-    // they stand (a look that finds them moved drops them).
+    // The stamps that tell whether another program wrote the rows since
+    // (for a failed seek that would stay on one): those taken before an
+    // earlier read serve while they stand, and are taken afresh before a
+    // row read alone once a look found them moved.
     cacheStamp.reset();
     if (shared() && headerMap) {
-        if (!sinceStamp)
+        if (!sinceStamp && n == 1)
             sinceStamp = settledFileStamp();
         cacheStamp = sinceStamp;
     }
@@ -64,18 +62,6 @@ void Table::Impl::readAhead(uint32_t start, uint32_t n, uint32_t needed)
     }
     cacheFirst = start;
     cacheCount = uint32_t(got / len);
-}
-
-bool Table::Impl::cacheCurrent()
-{
-    if (!shared())
-        return true;
-    // The mark moves for every lane's change; the stamps for every write of
-    // anyone's, the header's too.
-    if (headerMap && changeMark() == cacheMark && cacheStamp && fileStamp() == cacheStamp)
-        return true;
-    sinceStamp.reset();
-    return false;
 }
 
 std::optional<Table::Impl::FileStamp> Table::Impl::fileStamp() const

@@ -121,7 +121,8 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
         return;
     }
     if (r >= cacheFirst && r < cacheFirst + cacheCount) {
-        if (cacheCurrent()) {
+        // Rows read ahead are good until another lane changes a row.
+        if (!shared() || (headerMap && changeMark() == cacheMark)) {
             std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
             return;
         }
@@ -155,10 +156,8 @@ void Table::Impl::loadRecord(uint32_t r, uint8_t* dst)
             + " lies past the end of the file.");
     }
     std::memcpy(dst, cache.data() + size_t(r - cacheFirst) * len, len);
-    // Without the change mark, or without stamps that a later write is sure
-    // to move, nothing is kept: the next row is read from the file.
-    if (shared() && !(headerMap && cacheStamp))
-        cacheCount = 0;
+    if (shared() && !headerMap)
+        cacheCount = 0;   // without the change mark nothing is kept
 }
 
 void Table::Impl::readFresh(uint32_t r, uint8_t* dst)

@@ -119,7 +119,7 @@ const data::Table& RecordList::at(int row) const
 
 bool RecordList::copiesCurrent() const
 {
-    const std::optional<data::ChangeStamp> mark = table().changeStamp();
+    const std::optional<uint32_t> mark = table().changeMark();
     const bool same = mark && mark == mark_;
     mark_ = mark;
     return same;

@@ -12,13 +12,9 @@
 // a large result) and a grid reads the few rows it draws.  A row is read
 // from the file (data::Table::goTo), so it shows what the table holds when
 // it is drawn; the kept copies are dropped whenever the table's change mark
-// or its file's stamps (data::Table::changeStamp) moved since they were
-// read: another program's write moves no mark, and one that writes its copy
-// of the header back sets the mark back.
+// (data::Table::changeMark) has moved since they were read.
 //
 // Failures of the reads throw data::DataError.
-#include "data/ChangeStamp.h"
-
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -110,9 +106,8 @@ public:
 protected:
     // The table on the row's record, read from the file now.
     const data::Table& at(int row) const;
-    // True when copies read before may be used: the change mark and the
-    // file's stamps have stayed since the last call (read before the rows
-    // they cover).
+    // True when copies read before may be used: the change mark has stayed
+    // since the last call (the mark is read before the rows it covers).
     bool copiesCurrent() const;
 
 private:
@@ -123,7 +118,7 @@ private:
     std::vector<uint32_t> records_;
     uint64_t generation_ = 0;
     mutable std::unique_ptr<data::Table> table_;
-    mutable std::optional<data::ChangeStamp> mark_;
+    mutable std::optional<uint32_t> mark_;
 };
 
 template <class Row>

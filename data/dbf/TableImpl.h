@@ -216,12 +216,6 @@ struct Table::Impl {
     // the record needed alone).
     void readAhead(uint32_t start, uint32_t n, uint32_t needed);
     void invalidateCache() { cacheCount = 0; }
-    // Whether the block read ahead still holds what the file holds: on a
-    // shared table, the change mark as it was before the block was read
-    // (no lane changed a row since) and the file's stamps as they were,
-    // settled, before it was read (nobody wrote the file since: another
-    // program's row, or its copy of the header written back over the mark).
-    bool cacheCurrent();
     // The row of record r as the block read ahead holds it, kept aside with
     // the change mark and the file's stamps it was read under (false when
     // the block does not hold it good now, or its stamps were not taken);

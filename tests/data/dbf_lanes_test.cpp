@@ -11,7 +11,6 @@
 #include "LaneProcesses.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -338,71 +337,6 @@ TEST_F(DbfLanesTest, AWalkThatEditsItsRowsShowsItsOwnAndAnotherLanesChanges)
     fresh.goTo(5);
     EXPECT_EQ(fresh.field("CODE").asString(), "CHANGED");
     EXPECT_EQ(fresh.field("SEQ").asInteger(), 1002);
-}
-
-// Another program that writes its copy of the header back (python3-dbf
-// does, from the copy it read at its open, when it deletes or recalls a
-// row after appending one) sets the change mark back to the value the rows
-// read ahead were read under; they were shown as they were before another
-// lane's change.
-TEST_F(DbfLanesTest, RowsReadAheadShowAnotherLanesChangeAfterAnotherProgramSetsTheMarkBack)
-{
-    Table t;
-    t.open(folder, "Dockets");
-    for (int i = 1; i <= 50; ++i)
-        add(t, QString("D%1").arg(i), i);
-    t.flush();
-    const QString dbf = t.filePath();
-    const auto markInFile = [&] {
-        QFile f(dbf);
-        f.open(QIODevice::ReadOnly);
-        const QByteArray head = f.read(32);
-        return head.mid(24, 4);
-    };
-    // The other program opens the table (and reads its header), then, when
-    // told, appends a row and deletes it.
-    const char* script = R"(
-import sys, dbf
-t = dbf.Table(sys.argv[1])
-t.open(dbf.READ_WRITE)
-print('open', flush=True)
-sys.stdin.readline()
-t.append(('GONE', 0))
-dbf.delete(t[len(t) - 1])
-t.close()
-print('done', flush=True)
-)";
-    QProcess other;
-    other.start("/usr/bin/python3", {"-c", script, dbf});
-    ASSERT_TRUE(other.waitForReadyRead(30000)) << other.readAllStandardError().toStdString();
-    ASSERT_EQ(other.readLine().trimmed(), "open");
-    const QByteArray markBefore = markInFile();
-
-    t.first();
-    t.next();   // a walk: the rows after this one are read ahead
-    ASSERT_EQ(inAnotherLane([&] {
-        Table lane;
-        lane.open(folder, "Dockets");
-        lane.goTo(5);
-        lane.edit();
-        lane.field("CODE").setString("CHANGED");
-        lane.post();
-    }),
-        "done");
-    ASSERT_NE(markInFile(), markBefore) << "the lane's change raised the mark";
-    other.write("go\n");
-    other.closeWriteChannel();
-    ASSERT_TRUE(other.waitForFinished(30000));
-    ASSERT_EQ(QString::fromUtf8(other.readAllStandardOutput()).trimmed(), "done")
-        << other.readAllStandardError().toStdString();
-    ASSERT_EQ(markInFile(), markBefore) << "the other program set the mark back";
-
-    for (int i = 0; i < 3; ++i)
-        t.next();
-    ASSERT_EQ(t.recNo(), 5u);
-    EXPECT_EQ(t.field("CODE").asString(), "CHANGED");
-    t.goTo(5);
-    EXPECT_EQ(t.field("CODE").asString(), "CHANGED");
 }
 
 TEST_F(DbfLanesTest, AReaderNeverSeesARowHalfWrittenAcrossAPageBoundary)

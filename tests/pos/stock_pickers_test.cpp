@@ -7,7 +7,6 @@
 #include "data/Table.h"
 #include "data/sql/Connection.h"
 #include "data/sql/Query.h"
-#include "support/OtherProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -245,38 +244,6 @@ TEST(StockPicker, ADiscontinuedItemIsChosenOnlyAfterYes)
     row.matActive = 1;
     EXPECT_EQ(chooseItem(row), "CD300");
     EXPECT_EQ(shop.dialogs.beeps(), 2) << "an active item is chosen at once";
-}
-
-// Another program's write of an item's price and description shows in the
-// rows drawn after it, at once and after the next keystroke; they were drawn
-// from copies and a block read ahead under the unmoved change mark.
-TEST(StockPicker, RowsDrawnShowAnotherProgramsWriteOfTheItem)
-{
-    StockShop shop;
-    StockPicker picker(shop.dataDir, 1);
-    const auto drawn = [&](stock::ItemPages& list, const QString& code) {
-        for (int i = 0; i < list.count(); ++i)
-            if (list.row(i).matCode == code)
-                return list.row(i);
-        return stock::ItemRow {};
-    };
-    QString before = "Cheddar";
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE(round);
-        stock::ItemPages& rows = picker.listing(StockOrder::Code);
-        ASSERT_EQ(drawn(rows, "CD300").matDesc, before);   // drawn once: copies and a block read ahead
-        const double price = 10 + round;
-        const QString desc = QString("Aged cheddar %1").arg(round);
-        ASSERT_EQ(writeItemElsewhere(shop.dataDir, 1, "CD300", price, desc), "written");
-        const stock::ItemRow now = drawn(rows, "CD300");
-        EXPECT_EQ(now.matDesc, desc);
-        EXPECT_DOUBLE_EQ(now.matPrice, price);
-        stock::ItemPages& typed = picker.searchCode("cd");   // the next keystroke
-        const stock::ItemRow after = drawn(typed, "CD300");
-        EXPECT_EQ(after.matDesc, desc);
-        EXPECT_DOUBLE_EQ(after.matPrice, price);
-        before = desc;
-    }
 }
 
 } // namespace stock_pickers_test

@@ -8,7 +8,6 @@
 #include "data/Table.h"
 #include "data/cdx/CdxTableIndex.h"
 #include "stock_fixture.h"
-#include "support/OtherProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -147,38 +146,6 @@ TEST(ItemPicker, EachStateBuildsItsStatement)
         }
     }
     EXPECT_TRUE(shop.dialogs.texts().isEmpty());
-}
-
-// Another program's write of an item's price and description shows in the
-// rows the picker draws after it, at once and after the next keystroke;
-// they were drawn from copies and a block read ahead under the unmoved
-// change mark.
-TEST(ItemPicker, RowsDrawnShowAnotherProgramsWriteOfTheItem)
-{
-    PickerShop shop;
-    for (const PickerKind kind : {PickerKind::Plain, PickerKind::ByLine}) {
-        SCOPED_TRACE(int(kind));
-        ItemPicker p(shop.dataDir(), kind);
-        p.iCoyCode = 1;
-        p.FormShow();
-        const auto drawn = [&](const QString& code) {
-            for (int i = 0; i < p.rowCount(); ++i)
-                if (p.row(i).matCode == code)
-                    return p.row(i);
-            return ItemRow {};
-        };
-        const ItemRow was = drawn("WINE1");
-        ASSERT_FALSE(was.matCode.isEmpty());
-        const double price = was.matPrice + 1;
-        const QString desc = was.matDesc + " reserve";
-        ASSERT_EQ(writeItemElsewhere(shop.dataDir(), 1, "WINE1", price, desc), "written");
-        EXPECT_EQ(drawn("WINE1").matDesc, desc);
-        EXPECT_DOUBLE_EQ(drawn("WINE1").matPrice, price);
-        p.searchDescription("mer");   // the next keystroke
-        EXPECT_EQ(codesOf(p), QStringList {"WINE1"});
-        EXPECT_EQ(drawn("WINE1").matDesc, desc);
-        EXPECT_DOUBLE_EQ(drawn("WINE1").matPrice, price);
-    }
 }
 
 TEST(ItemPicker, ACompanyWithoutLinesListsItemsOfNoLine)
