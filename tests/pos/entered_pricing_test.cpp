@@ -797,6 +797,9 @@ TEST(PricedDayFinding, F23ItemDiscOnALineOfAnotherPriceBeside)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.code << " " << c.first << " " << c.second << " off " << c.exemptOffBeforeDisc);
         Lane l;
+        // A cashier of no limit: the typed prices give more off than the
+        // fixture cashier's 20.00, and the pricing is what this shows.
+        l.counter->dDiscLimit = 0;
         l.toggleExempt();
         ASSERT_TRUE(l.sell(c.code, c.first, c.firstPrice ? std::optional<double>(c.firstPrice) : std::nullopt));
         ASSERT_TRUE(l.sell(c.code, c.second, c.secondPrice ? std::optional<double>(c.secondPrice) : std::nullopt));
