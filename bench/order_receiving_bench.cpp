@@ -300,5 +300,5 @@ int main(int argc, char** argv)
                 ratiosMet ? "yes" : "NO");
     // A goal missed is a failure of the run, so that a regression shows in
     // the exit status of one command.
-    return savesMet && ratiosMet ? 0 : 2;
+    return bench::benchGoal(savesMet && ratiosMet) ? 0 : 2;
 }

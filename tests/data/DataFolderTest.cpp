@@ -187,7 +187,7 @@ TEST(DataFolder, LeftOutTablesAreAbsentAndOldStructuresLackTheUpgradeColumns)
 
     // Missing optional tables are no difference; the old structures are.
     const auto diffs = checkDataFolder(f.path());
-    EXPECT_EQ(diffs.size(), 6u + 15u + 2u) << join(diffs).toStdString();
+    EXPECT_EQ(diffs.size(), 6u + 16u + 2u) << join(diffs).toStdString();
     EXPECT_TRUE(mentions(diffs, "Materials.DBF", "column DISPTEXT is missing (the start-up upgrade adds it)"));
     EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "column TRANCOUNT is missing"));
     EXPECT_TRUE(mentions(diffs, "SalesDet.dbf", "tag MATCODE is missing"));

@@ -464,6 +464,7 @@ TEST_F(ShopDayFinding, FreeItemReturnedByTouchButtonIsARefund)
 {
     shop.item("BAKERY", 8, "FREEBIE");
     t.counter->bAllowZero = true;
+    t.counter->dDiscLimit = 0;   // prices typed as nothing: the pricing is what this shows, not the limit
     ASSERT_TRUE(t.button("FREEBIE", 2, true));
     expectLines({{"FREEBIE", -2, 0}}, "0.00", {{"FREEBIE", 12}});
 }
@@ -521,6 +522,7 @@ TEST_F(ShopDayFinding, ChangeItemOnADealLineChangesThatLine)
 TEST_F(ShopDayFinding, PriceTypedAsNothingCarriesNoGst)
 {
     t.counter->bAllowZero = true;
+    t.counter->dDiscLimit = 0;   // prices typed as nothing: the pricing is what this shows, not the limit
     ASSERT_TRUE(t.sell("PLAIN", 1));
     ASSERT_TRUE(t.sell("SPECPCT", 3, 0.00));
     expectLines({{"PLAIN", 1, 2.50}, {"SPECPCT", 3, 0}}, "2.50", {{"SPECPCT", 47}});
@@ -538,6 +540,7 @@ TEST_F(ShopDayFinding, SetMemberReturnedGivesBackWhatItWasCharged)
 TEST_F(ShopDayFinding, ReturnThenSaleAtATypedPriceGivesBackThatPrice)
 {
     t.counter->bAllowZero = true;
+    t.counter->dDiscLimit = 0;   // prices typed as nothing: the pricing is what this shows, not the limit
     ASSERT_TRUE(t.refund("DEAL", 1));
     ASSERT_TRUE(t.sell("DEAL", 1, 4.21));
     ASSERT_TRUE(t.sell("SERVICE", 15, 0.00));

@@ -828,11 +828,13 @@ TEST(NzEftposTender, ARequestThatNeverWentOutNeverTakesAnotherLanesApproval)
     auto a = lane.screen("NZEFTPOS", folder + "/", {}, 10);
     a->AdvSmoothButton13Click();   // "Last receipt"
     EXPECT_EQ(aLedger.read()->result, HeldRequest::Result::None) << "B's approval is not noted as A's";
-    lane.dialogs.answer(platform::Answer::No, heldQuestion(lane.slipNo));
     a->amounts.setText(1, "10.00");
     a->BitBtn3Click();
     for (int k = 0; k < 20 && !a->closed(); ++k)
         lane.step(150);
+    // B's claim stands: A's request is held back until B's exchange is done.
+    EXPECT_TRUE(lane.dialogs.texts().join(" ").contains(QStringLiteral("Another lane is using the NZ EFTPOS folder")))
+        << lane.dialogs.texts().join(" | ").toStdString();
     EXPECT_FALSE(a->amounts.bTranOk) << "docket A is not paid by B's approval";
     EXPECT_DOUBLE_EQ(a->amounts.dAmtPaid, 0);
     EXPECT_TRUE(QFile::exists(folder + "/TXN.OUT")) << "B's approval is still there";
